@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "features/feature_system.h"
+
+// The file name of path without its folder and without its last extension.
+std::string imageNameFromPath(const std::string& path);
+
+// One image of the data set: the grey image as read from disk and, per
+// feature system index, its keypoints and descriptors once computed.
+class ImageFile {
+ public:
+  bool isUnloaded() const { return unloaded; }
+  void setNames(const std::string& landmarkName, const std::string& path);
+  // Landmark[image], for console lines.
+  std::string getDisplayName() const;
+
+  std::string name;
+  std::string landmark;
+  cv::Mat image;  // 8-bit grey; empty for good when the file is not a readable image
+  std::vector<cv::KeyPoint> keypoints[featureSystemCount];
+  cv::Mat descriptors[featureSystemCount];
+  bool unloaded = true;
+};
+
+// Image path to record. std::map never moves a record once inserted, so
+// references taken from it stay valid while other paths are added.
+using ImageCache = std::map<std::string, ImageFile>;
