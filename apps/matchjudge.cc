@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "evaluation/entry_point.h"
+
+int main(int argc, char** argv) { return runMatchjudge(argc, argv); }

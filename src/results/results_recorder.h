@@ -1,0 +1,47 @@
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Collects the operator's judgements of one feature system's block and
+// appends the block to the landmark's CSV file when the system is done.
+//
+// A landmark file holds one block per system; for images a, b of landmark
+// Tower and the HARRIS system the block is
+//
+//   HARRIS,a,b
+//   a,1,0,
+//   b,0,1,
+//
+// the header names the images in path order, every row starts with its row
+// image and carries one cell per column image ("1" match, "0" mismatch),
+// each followed by a comma. Nothing is quoted.
+class ResultsRecorder {
+ public:
+  // Creates baseFolder and in it this start's folder, named by the local
+  // time, e.g. results/2012_05_04_13-22-10/; an existing folder is reused.
+  explicit ResultsRecorder(const std::string& baseFolder);
+
+  // False when this start's folder could not be created.
+  bool hasResultsFolder() const;
+
+  void setLandmark(const std::string& landmark);
+  void writeSystemName(const std::string& systemName);
+  void writeImageNames(const std::vector<std::string>& imageNames);
+  void writeRowName(const std::string& rowName);
+  void recordResult(bool isMatch);
+  void endRow();
+  // Takes back the latest result cell of the row: its digit and comma.
+  void undoLastResult();
+  // Appends the buffered block to the landmark's file and empties the buffer.
+  // A block that cannot be written is reported on standard error.
+  void appendToFile();
+  void clearBuffer();
+
+  std::string resultsFolder;  // ends in a separator
+  std::string fileName;       // landmark + ".csv"
+
+ private:
+  std::stringstream csvBuffer;
+};

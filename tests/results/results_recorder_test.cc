@@ -1,0 +1,143 @@
+#include "results/results_recorder.h"
+
+#include <filesystem>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void recordRow(ResultsRecorder& recorder, const std::string& rowName, const std::vector<bool>& answers) {
+  recorder.writeRowName(rowName);
+  for (bool answer : answers) recorder.recordResult(answer);
+  recorder.endRow();
+}
+
+}  // namespace
+
+TEST(ResultsRecorder, CreatesBaseAndTimeStampedFolder) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/results/");
+  EXPECT_TRUE(recorder.hasResultsFolder());
+  const std::string stamp = recorder.resultsFolder.substr(temp.string().size() + std::string("/results/").size());
+  EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{4}_\d{2}_\d{2}_\d{2}-\d{2}-\d{2}/)"))) << stamp;
+  EXPECT_TRUE(fs::is_directory(recorder.resultsFolder));
+}
+
+TEST(ResultsRecorder, ExistingBaseFolderIsReused) {
+  TempFolder temp;
+  fs::create_directories(temp.path() / "results");
+  temp.write("results/keep.txt", "kept");
+  ResultsRecorder recorder(temp.string() + "/results/");
+  EXPECT_TRUE(recorder.hasResultsFolder());
+  EXPECT_EQ(readFile(temp.path() / "results/keep.txt"), "kept");
+}
+
+TEST(ResultsRecorder, ReportsAFolderThatCannotBeCreated) {
+  TempFolder temp;
+  temp.write("blocker", "a file where the base folder should be");
+  ResultsRecorder recorder(temp.string() + "/blocker/");
+  EXPECT_FALSE(recorder.hasResultsFolder());
+}
+
+// Landmark Tower with a, b, c: HARRIS answered plainly, KLT with an undo in
+// row b (y, n, undo, y, n).
+TEST(ResultsRecorder, WritesTheTowerExampleToTheByte) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  recorder.setLandmark("Tower");
+  recorder.writeSystemName("HARRIS");
+  recorder.writeImageNames({"a", "b", "c"});
+  recordRow(recorder, "a", {true, false, false});
+  recordRow(recorder, "b", {false, true, true});
+  recordRow(recorder, "c", {false, false, true});
+  recorder.appendToFile();
+  EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"), "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n");
+
+  recorder.writeSystemName("KLT");
+  recorder.writeImageNames({"a", "b", "c"});
+  recordRow(recorder, "a", {true, true, false});
+  recorder.writeRowName("b");
+  recorder.recordResult(true);
+  recorder.recordResult(false);
+  recorder.undoLastResult();
+  recorder.recordResult(true);
+  recorder.recordResult(false);
+  recorder.endRow();
+  recordRow(recorder, "c", {false, false, true});
+  recorder.appendToFile();
+
+  EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"),
+            "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n"
+            "KLT,a,b,c\na,1,1,0,\nb,1,1,0,\nc,0,0,1,\n");
+}
+
+TEST(ResultsRecorder, OneImageLandmarkAndTheEmptyLandmarkName) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  recorder.setLandmark("");
+  recorder.writeSystemName("HARRIS");
+  recorder.writeImageNames({"a"});
+  recordRow(recorder, "a", {true});
+  recorder.appendToFile();
+  EXPECT_EQ(readFile(recorder.resultsFolder + ".csv"), "HARRIS,a\na,1,\n");
+}
+
+TEST(ResultsRecorder, UndoAfterTheFirstJudgementLeavesTheRowName) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  recorder.setLandmark("L");
+  recorder.writeRowName("b");
+  recorder.recordResult(true);
+  recorder.undoLastResult();
+  recorder.appendToFile();
+  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "b,");
+}
+
+TEST(ResultsRecorder, UndoOnAShortBufferChangesNothing) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  recorder.setLandmark("L");
+  recorder.recordResult(true);
+  recorder.undoLastResult();  // empties the buffer
+  recorder.undoLastResult();  // nothing left to remove
+  recorder.writeRowName("x");
+  recorder.appendToFile();
+  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "x,");
+}
+
+TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
+  TempFolder temp;
+  std::string first, second;
+  do {
+    ResultsRecorder a(temp.string() + "/");
+    ResultsRecorder b(temp.string() + "/");
+    first = a.resultsFolder;
+    second = b.resultsFolder;
+    if (first != second) continue;  // the clock ticked between the two
+    for (ResultsRecorder* r : {&a, &b}) {
+      r->setLandmark("L");
+      r->writeSystemName("HARRIS");
+      r->writeImageNames({"a"});
+      recordRow(*r, "a", {r == &a});
+      r->appendToFile();
+    }
+  } while (first != second);
+  EXPECT_EQ(readFile(first + "L.csv"), "HARRIS,a\na,1,\nHARRIS,a\na,0,\n");
+}
+
+TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReported) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  fs::create_directories(recorder.resultsFolder + "L.csv");  // a folder where the file should go
+  recorder.setLandmark("L");
+  recorder.writeSystemName("HARRIS");
+  testing::internal::CaptureStderr();
+  recorder.appendToFile();
+  const std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find(recorder.resultsFolder + "L.csv"), std::string::npos) << error;
+}
