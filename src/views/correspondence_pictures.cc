@@ -1,0 +1,95 @@
+#include "views/correspondence_pictures.h"
+
+#include <algorithm>
+
+#include <opencv2/features2d.hpp>
+
+namespace {
+
+void drawMark(cv::Mat& picture, const cv::Point2f& centre, const cv::Scalar& colour) {
+  cv::circle(picture, cv::Point(centre), markRadius, colour, markThickness, markLineType, markShift);
+}
+
+}  // namespace
+
+cv::Mat viewableImage(const cv::Mat& image) {
+  if (!image.empty()) return image;
+  return cv::Mat(placeholderHeight, placeholderWidth, CV_8UC1, cv::Scalar(placeholderGrey));
+}
+
+cv::Scalar markColour(int intensity) {
+  const double grey = intensity;
+  return cv::Scalar(grey, grey, grey, 0);
+}
+
+cv::Mat composePair(const cv::Mat& first, const cv::Mat& second) {
+  const cv::Mat left = viewableImage(first);
+  const cv::Mat right = viewableImage(second);
+  // Cleared so that the strip below the shorter image is black rather than
+  // whatever the allocation held.
+  cv::Mat correspond = cv::Mat::zeros(std::max(left.rows, right.rows), left.cols + right.cols, CV_8UC1);
+  left.copyTo(correspond(cv::Rect(0, 0, left.cols, left.rows)));
+  right.copyTo(correspond(cv::Rect(left.cols, 0, right.cols, right.rows)));
+  return correspond;
+}
+
+void drawCorrespondence(cv::Mat& picture, const Match& match, int xOffset, cv::Scalar colour) {
+  const cv::Point2f p1 = match.pt1;
+  const cv::Point2f p2(match.pt2.x + xOffset, match.pt2.y);
+  drawMark(picture, p1, colour);
+  drawMark(picture, p2, colour);
+  cv::line(picture, cv::Point(p1), cv::Point(p2), colour, markThickness, markLineType, markShift);
+}
+
+void drawKeypointMarks(const cv::Mat& image, const std::vector<cv::KeyPoint>& keypoints, cv::Mat& marked,
+                       int intensity) {
+  marked = viewableImage(image).clone();
+  const cv::Scalar colour = markColour(intensity);
+  for (const cv::KeyPoint& keypoint : keypoints) drawMark(marked, keypoint.pt, colour);
+}
+
+cv::Mat pairPicture(const cv::Mat& first, const cv::Mat& second) { return composePair(first, second); }
+
+cv::Mat keypointsPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
+                         const std::vector<cv::KeyPoint>& keypoints2, int drawIntensity) {
+  cv::Mat keypointsImg1;
+  cv::Mat keypointsImg2;
+  drawKeypointMarks(first, keypoints1, keypointsImg1, drawIntensity);
+  drawKeypointMarks(second, keypoints2, keypointsImg2, drawIntensity);
+  return composePair(keypointsImg1, keypointsImg2);
+}
+
+cv::Mat allMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                          int drawIntensity) {
+  cv::Mat correspond = composePair(first, second);
+  const int xOffset = viewableImage(first).cols;
+  const cv::Scalar colour = markColour(drawIntensity);
+  for (const Match& match : matches) drawCorrespondence(correspond, match, xOffset, colour);
+  return correspond;
+}
+
+cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                               const std::vector<double>& dispgrad, double median, double dispGradFactor,
+                               int drawIntensity) {
+  cv::Mat correspond = composePair(first, second);
+  const int xOffset = viewableImage(first).cols;
+  const cv::Scalar colour = markColour(drawIntensity);
+  const double threshold = median * dispGradFactor;
+  // The filter gives one value per match; should a caller pass fewer, the
+  // matches without a value stay undrawn instead of reading past the end.
+  const size_t valued = std::min(matches.size(), dispgrad.size());
+  for (size_t i = 0; i < valued; ++i) {
+    if (threshold > dispgrad[i]) drawCorrespondence(correspond, matches[i], xOffset, colour);
+  }
+  return correspond;
+}
+
+cv::Mat flannMatchesPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
+                            const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches) {
+  // drawMatches rejects an empty image, hence the placeholders. Its default
+  // arguments draw every match and every keypoint (centre only) in random
+  // colours into a colour picture that it creates itself.
+  cv::Mat correspond;
+  cv::drawMatches(viewableImage(first), keypoints1, viewableImage(second), keypoints2, allMatches, correspond);
+  return correspond;
+}

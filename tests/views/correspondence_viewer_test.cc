@@ -1,0 +1,106 @@
+#include "views/correspondence_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "views/correspondence_pictures.h"
+#include "views/recording_display.h"
+
+namespace {
+
+struct Pair {
+  cv::Mat first = cv::Mat(30, 40, CV_8UC1, cv::Scalar(60));
+  cv::Mat second = cv::Mat(20, 50, CV_8UC1, cv::Scalar(90));
+  std::vector<cv::KeyPoint> keypoints1 = {{cv::Point2f(10.f, 10.f), 3}, {cv::Point2f(30.f, 20.f), 3}};
+  std::vector<cv::KeyPoint> keypoints2 = {{cv::Point2f(25.f, 5.f), 3}};
+  std::vector<Match> matches = {Match({10, 10}, {25, 5}), Match({30, 20}, {25, 5})};
+  std::vector<double> dispgrad = {1.0, 999999};
+  std::vector<cv::DMatch> allMatches = {cv::DMatch(0, 0, 1.f), cv::DMatch(1, 0, 2.f)};
+};
+
+struct ViewCase {
+  const char* name;
+  std::function<void(CorrespondenceViewer&, const Pair&)> show;
+  std::function<cv::Mat(const Pair&)> picture;
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+}  // namespace
+
+class ViewerShowTest : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(ViewerShowTest, ShowsTheViewsPictureOnceAndNeitherWaitsNorDiscards) {
+  const Pair pair;
+  RecordingDisplay display({'y'});
+  CorrespondenceViewer viewer(display);
+
+  // The same seed before both drawings makes the random colours of 'm' agree.
+  cv::theRNG().state = 7;
+  GetParam().show(viewer, pair);
+  cv::theRNG().state = 7;
+  const cv::Mat expected = GetParam().picture(pair);
+
+  ASSERT_EQ(display.pictures.size(), 1u);
+  EXPECT_TRUE(samePixels(display.pictures[0], expected));
+  EXPECT_EQ(display.calls, std::vector<RecordingDisplay::Call>{RecordingDisplay::Call::show});
+  EXPECT_EQ(display.keysPlayed(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachView, ViewerShowTest,
+    testing::Values(
+        ViewCase{"Pair", [](CorrespondenceViewer& v, const Pair& p) { v.showPair(p.first, p.second); },
+                 [](const Pair& p) { return pairPicture(p.first, p.second); }},
+        ViewCase{"Keypoints",
+                 [](CorrespondenceViewer& v, const Pair& p) {
+                   v.showKeypoints(p.first, p.keypoints1, p.second, p.keypoints2, 200);
+                 },
+                 [](const Pair& p) { return keypointsPicture(p.first, p.keypoints1, p.second, p.keypoints2, 200); }},
+        ViewCase{"AllMatches",
+                 [](CorrespondenceViewer& v, const Pair& p) { v.showAllMatches(p.first, p.second, p.matches, 200); },
+                 [](const Pair& p) { return allMatchesPicture(p.first, p.second, p.matches, 200); }},
+        ViewCase{"FilteredMatches",
+                 [](CorrespondenceViewer& v, const Pair& p) {
+                   v.showFilteredMatches(p.first, p.second, p.matches, p.dispgrad, 1.0, 2.0, 200);
+                 },
+                 [](const Pair& p) {
+                   return filteredMatchesPicture(p.first, p.second, p.matches, p.dispgrad, 1.0, 2.0, 200);
+                 }},
+        ViewCase{"FlannMatches",
+                 [](CorrespondenceViewer& v, const Pair& p) {
+                   v.showFlannMatches(p.first, p.keypoints1, p.second, p.keypoints2, p.allMatches);
+                 },
+                 [](const Pair& p) {
+                   return flannMatchesPicture(p.first, p.keypoints1, p.second, p.keypoints2, p.allMatches);
+                 }}),
+    [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST(CorrespondenceViewer, EveryViewOfAPairWithAnUnreadableImageShowsAPicture) {
+  Pair pair;
+  pair.first = cv::Mat();
+  pair.keypoints1.clear();
+  pair.matches.clear();
+  pair.dispgrad.clear();
+  pair.allMatches.clear();
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+
+  viewer.showPair(pair.first, pair.second);
+  viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 255);
+  viewer.showAllMatches(pair.first, pair.second, pair.matches, 255);
+  viewer.showFilteredMatches(pair.first, pair.second, pair.matches, pair.dispgrad, 1.0, 2.0, 255);
+  viewer.showFlannMatches(pair.first, pair.keypoints1, pair.second, pair.keypoints2, pair.allMatches);
+
+  ASSERT_EQ(display.pictures.size(), 5u);
+  for (const cv::Mat& picture : display.pictures) {
+    EXPECT_EQ(picture.size(), cv::Size(placeholderWidth + 50, placeholderHeight));
+  }
+}

@@ -1,0 +1,33 @@
+#include "views/recording_display.h"
+
+#include <gtest/gtest.h>
+
+using Call = RecordingDisplay::Call;
+
+TEST(RecordingDisplay, PlaysTheScriptThenReportsTheWindowClosed) {
+  RecordingDisplay display({'c', 'y'});
+
+  EXPECT_EQ(display.waitForKey(), 'c');
+  display.discardPendingKeys();
+  EXPECT_EQ(display.waitForKey(), 'y');
+  EXPECT_EQ(display.waitForKey(), PictureDisplay::windowClosed);
+  EXPECT_EQ(display.waitForKey(), PictureDisplay::windowClosed);
+
+  EXPECT_EQ(display.keysPlayed(), 2u);
+  EXPECT_EQ(display.discardCount, 1);
+  EXPECT_EQ(display.calls, (std::vector<Call>{Call::waitForKey, Call::discardPendingKeys, Call::waitForKey,
+                                              Call::waitForKey, Call::waitForKey}));
+}
+
+TEST(RecordingDisplay, KeepsWhatWasShownWhenTheCallerDrawsOn) {
+  RecordingDisplay display;
+  cv::Mat picture(2, 3, CV_8UC1, cv::Scalar(10));
+
+  display.show(picture);
+  picture.setTo(200);
+  display.show(picture);
+
+  ASSERT_EQ(display.pictures.size(), 2u);
+  EXPECT_EQ(display.pictures[0].at<uchar>(1, 2), 10);
+  EXPECT_EQ(display.pictures[1].at<uchar>(1, 2), 200);
+}
