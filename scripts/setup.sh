@@ -9,7 +9,7 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
   # the end-to-end tests drive the real window on a virtual display
-  xvfb xauth xdotool x11-utils fonts-dejavu-core
+  xvfb xauth xdotool libx11-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,0 +1,127 @@
+# Helpers of the end-to-end tests: a virtual display, the program in it, and
+# real key presses sent to its window. Source it, then call start_display.
+
+build=${1:?usage: $0 BUILD_DIR}
+build=$(cd "$build" && pwd)
+fixtures=$(cd "$(dirname "${BASH_SOURCE[0]}")/../fixtures" && pwd)
+work=$(mktemp -d)
+xvfb_pid=
+session_pid=
+# How long any single wait may take before the test fails, in tenths of a second.
+patience=600
+
+cleanup() {
+  [ -n "$session_pid" ] && kill "$session_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/stdout" ]; then
+    echo "--- stdout (last 40 lines)" >&2
+    tail -n 40 "$work/stdout" >&2
+  fi
+  if [ -f "$work/stderr" ]; then
+    echo "--- stderr" >&2
+    cat "$work/stderr" >&2
+  fi
+  exit 1
+}
+
+start_display() {
+  exec 3> "$work/display"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  local tries=0
+  until [ -s "$work/display" ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "Xvfb did not start"
+  done
+  export DISPLAY=:$(head -n 1 "$work/display")
+}
+
+# start_session ARGS...: runs matchjudge in $work with its output in files.
+start_session() {
+  (cd "$work" && exec "$build/matchjudge" "$@" > "$work/stdout" 2> "$work/stderr" < /dev/null) &
+  session_pid=$!
+}
+
+count_lines() {  # count_lines TEXT: lines of stdout that are exactly TEXT
+  grep -c -x -F -- "$1" "$work/stdout" 2>/dev/null || true
+}
+
+# wait_for_line TEXT N: until stdout holds TEXT as a whole line N times.
+wait_for_line() {
+  local tries=0
+  until [ "$(count_lines "$1")" -ge "$2" ]; do
+    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2"
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2"
+  done
+}
+
+shown=0
+# wait_for_pair: until the next pair is on screen and keys count.
+wait_for_pair() {
+  shown=$((shown + 1))
+  wait_for_line "Done computing matches" $shown
+  if [ $shown -eq 1 ]; then
+    local window
+    window=$(timeout 30 xdotool search --sync --name '^Correspond$' | head -n 1) || fail "no window Correspond"
+    xdotool windowfocus --sync "$window"
+  fi
+}
+
+press() {  # press KEY...: real key presses (XTEST) into the focused window
+  local key
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.15
+  done
+}
+
+# judge KEY...: for each key, wait for the next pair and press it.
+judge() {
+  local key
+  for key in "$@"; do
+    wait_for_pair
+    press "$key"
+  done
+}
+
+close_window() {
+  "$build/e2e-close-window" Correspond || fail "could not close the window"
+}
+
+# wait_exit STATUS: until matchjudge ends, then check its exit status.
+wait_exit() {
+  local tries=0
+  while kill -0 "$session_pid" 2>/dev/null; do
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "matchjudge did not end"
+  done
+  local status=0
+  wait "$session_pid" || status=$?
+  session_pid=
+  [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
+}
+
+# expect_file FILE TEXT: FILE holds exactly TEXT.
+expect_file() {
+  [ -f "$1" ] || fail "missing $1"
+  local expected="$work/expected"
+  printf '%s' "$2" > "$expected"
+  cmp -s "$1" "$expected" || fail "$1 differs: $(diff "$expected" "$1" | head -n 20)"
+}
+
+results_folder() {  # the one time-stamped folder of this test's run
+  local folders=("$work"/results/*/)
+  [ ${#folders[@]} -eq 1 ] && [ -d "${folders[0]}" ] || fail "expected one results folder, found ${folders[*]}"
+  echo "${folders[0]%/}"
+}

@@ -1,0 +1,251 @@
+#include "evaluation/evaluator.h"
+
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "support/temp_folder.h"
+#include "views/recording_display.h"
+
+namespace {
+
+constexpr int y = 'y', n = 'n', u = 'u';
+
+// Two overlapping crops of an aerial photograph: small, and rich enough in
+// corners and blobs for every system.
+void writeCrops(const TempFolder& temp, const std::string& landmark, const std::vector<std::string>& names) {
+  const cv::Mat photo = cv::imread(MATCHJUDGE_FIXTURES "/aero1.jpg", cv::IMREAD_GRAYSCALE);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::filesystem::path file = temp.path() / "set" / landmark / (names[i] + ".png");
+    std::filesystem::create_directories(file.parent_path());
+    cv::imwrite(file.string(), photo(cv::Rect(40 + 12 * static_cast<int>(i), 60, 160, 120)));
+  }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of the loop and the commands, without the feature systems' own
+// chatter, which depends on the images.
+std::vector<std::string> loopLines(const std::string& text) {
+  std::vector<std::string> kept;
+  for (const std::string& line : linesOf(text)) {
+    if (line.rfind("DEBUG: ", 0) == 0 || line.rfind("Calculating ", 0) == 0) continue;
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+struct Session {
+  std::string console;
+  std::string errors;
+  bool finished;
+  std::string resultsFolder;
+  RecordingDisplay display;
+};
+
+std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, const LandmarkMap& imageFiles) {
+  auto session = std::make_unique<Session>();
+  session->display = RecordingDisplay(std::move(keys));
+  Evaluator tester(session->display, temp.string() + "/results/");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  session->finished = tester.run(imageFiles);
+  session->errors = testing::internal::GetCapturedStderr();
+  session->console = testing::internal::GetCapturedStdout();
+  session->resultsFolder = tester.recorder.resultsFolder;
+  return session;
+}
+
+LandmarkMap scan(const TempFolder& temp) {
+  LandmarkMap imageFiles;
+  FileFinder().findImageFiles(imageFiles, temp.string() + "/set");
+  return imageFiles;
+}
+
+std::vector<int> repeat(const std::vector<int>& keys, int times) {
+  std::vector<int> all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), keys.begin(), keys.end());
+  return all;
+}
+
+}  // namespace
+
+TEST(Evaluator, TheBridgeSessionPrintsItsLinesAndWritesEveryBlock) {
+  TempFolder temp;
+  writeCrops(temp, "bridge", {"a", "b"});
+  const auto session = judge(temp, repeat({y, n, n, y}, 4), scan(temp));
+
+  EXPECT_TRUE(session->finished);
+  const std::vector<std::string> lines = linesOf(session->console);
+  const std::vector<std::string> opening = {
+      "Landmark : bridge",
+      "===============================================",
+      "Feature System: HARRIS",
+      "Calculating keypoints for bridge[a]",
+      "Calculating descriptors for bridge[a]",
+      "Computing matches for bridge[a] and bridge[a]",
+      "Done computing matches",
+      ">> Recording a match",
+      "Completed 1/4 (25%) comparisons for this system",
+      "Calculating keypoints for bridge[b]",
+      "Calculating descriptors for bridge[b]",
+      "Computing matches for bridge[a] and bridge[b]",
+      "Done computing matches",
+      ">> Recording a mismatch",
+      "Completed 2/4 (50%) comparisons for this system",
+      "",
+      "Computing matches for bridge[b] and bridge[a]",
+  };
+  std::vector<std::string> printed;
+  for (const std::string& line : lines) {
+    if (line.rfind("DEBUG: ", 0) != 0) printed.push_back(line);
+  }
+  ASSERT_GE(printed.size(), opening.size());
+  EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + opening.size()), opening);
+
+  std::string expected;
+  for (const char* system : {"HARRIS", "KLT", "SIFT", "SURF"}) {
+    expected += std::string(system) + ",a,b\na,1,0,\nb,0,1,\n";
+  }
+  EXPECT_EQ(readFile(session->resultsFolder + "bridge.csv"), expected);
+  EXPECT_EQ(session->errors, "");
+}
+
+TEST(Evaluator, UndoRevisitsThePreviousPairAndTheRowIsWrittenAsReanswered) {
+  TempFolder temp;
+  writeCrops(temp, "Tower", {"a", "b", "c"});
+  // Row a: y y n. Row b: y, n, undo, y, n. Row c: n n y. Then HARRIS's block is
+  // written; the session stops inside KLT.
+  const auto session = judge(temp, {y, y, n, y, n, u, y, n, n, n, y}, scan(temp));
+
+  EXPECT_FALSE(session->finished);
+  EXPECT_EQ(readFile(session->resultsFolder + "Tower.csv"), "HARRIS,a,b,c\na,1,1,0,\nb,1,1,0,\nc,0,0,1,\n");
+
+  const std::vector<std::string> lines = loopLines(session->console);
+  const std::vector<std::string> aroundUndo = {
+      "Computing matches for Tower[b] and Tower[b]",
+      "Done computing matches",
+      ">> Recording a mismatch",
+      "Completed 5/9 (55.5556%) comparisons for this system",
+      "Computing matches for Tower[b] and Tower[c]",
+      "Done computing matches",
+      "Computing matches for Tower[b] and Tower[b]",
+      "Done computing matches",
+      ">> Recording a match",
+      "Completed 5/9 (55.5556%) comparisons for this system",
+  };
+  const auto start = std::search(lines.begin(), lines.end(), aroundUndo.begin(), aroundUndo.end());
+  EXPECT_NE(start, lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Completed 1/9 (11.1111%) comparisons for this system"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Completed 9/9 (100%) comparisons for this system"), lines.end());
+}
+
+TEST(Evaluator, UndoOnTheFirstPairOfARowDoesNothing) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // The u at (a, a) and the u at (b, a) have nothing of their row to take back.
+  const auto session = judge(temp, {u, y, y, u, n, n}, scan(temp));
+  EXPECT_EQ(readFile(session->resultsFolder + "L.csv"), "HARRIS,a,b\na,1,1,\nb,0,0,\n");
+  const std::vector<std::string> lines = loopLines(session->console);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Computing matches for L[a] and L[a]"), 2);  // HARRIS, KLT
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Computing matches for L[b] and L[a]"), 1);
+}
+
+TEST(Evaluator, IntensityKeysPrintTheNewLevelWithinItsBounds) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a"});
+  std::vector<int> keys = {'.'};
+  keys.insert(keys.end(), 51, ',');
+  keys.insert(keys.end(), {',', '.', y});
+  const auto session = judge(temp, keys, scan(temp));
+  std::vector<std::string> levels;
+  for (const std::string& line : loopLines(session->console)) {
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) levels.push_back(line);
+  }
+  ASSERT_EQ(levels.size(), 54u);
+  EXPECT_EQ(levels.front(), "255");
+  EXPECT_EQ(levels[1], "250");
+  EXPECT_EQ(levels[51], "0");
+  EXPECT_EQ(levels[52], "0");
+  EXPECT_EQ(levels[53], "5");
+}
+
+TEST(Evaluator, ASingleImageLandmarkAsksFourJudgements) {
+  TempFolder temp;
+  writeCrops(temp, "solo", {"only"});
+  const auto session = judge(temp, {y, n, y, n}, scan(temp));
+  EXPECT_TRUE(session->finished);
+  const std::vector<std::string> lines = loopLines(session->console);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Completed 1/1 (100%) comparisons for this system"), 4);
+  EXPECT_EQ(readFile(session->resultsFolder + "solo.csv"),
+            "HARRIS,only\nonly,1,\nKLT,only\nonly,0,\nSIFT,only\nonly,1,\nSURF,only\nonly,0,\n");
+}
+
+TEST(Evaluator, KeysTypedBeforeAPairIsShownAreDiscarded) {
+  TempFolder temp;
+  writeCrops(temp, "solo", {"only"});
+  const auto session = judge(temp, {y, n, y, n}, scan(temp));
+  using Call = RecordingDisplay::Call;
+  const std::vector<Call>& calls = session->display.calls;
+  // Every pair: its first view, then the discard, then the waits.
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i] != Call::discardPendingKeys) continue;
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(calls[i - 1], Call::show);
+    ASSERT_LT(i + 1, calls.size());
+    EXPECT_EQ(calls[i + 1], Call::waitForKey);
+  }
+  EXPECT_EQ(session->display.discardCount, 4);
+}
+
+TEST(Evaluator, EveryViewKeyShowsAPictureAndUnknownKeysAreIgnored) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // At (a, b): the five views, 'm' twice, and keys without a command.
+  const auto session = judge(temp, {y, 'c', 'k', 'f', 'd', 'm', 'm', 'Y', 'x', 225, n}, scan(temp));
+  // (a, a), (a, b) and the seven views, then (b, a) when the script ends.
+  ASSERT_EQ(session->display.pictures.size(), 2u + 6u + 1u);
+  const cv::Mat& first = session->display.pictures[1];
+  const cv::Mat& pair = session->display.pictures[2];
+  EXPECT_EQ(first.type(), CV_8UC1);
+  EXPECT_EQ(pair.size(), first.size());
+  EXPECT_EQ(session->display.pictures[6].type(), CV_8UC3);  // 'm' in colour
+  // 'd' redraws the first view exactly.
+  EXPECT_EQ(cv::norm(session->display.pictures[5], first, cv::NORM_INF), 0);
+  EXPECT_EQ(readFile(session->resultsFolder + "L.csv"), "");
+}
+
+TEST(Evaluator, ClosingTheWindowEndsTheSessionKeepingFinishedBlocks) {
+  TempFolder temp;
+  writeCrops(temp, "A", {"a"});
+  writeCrops(temp, "B", {"b"});
+  const auto session = judge(temp, {y, y, y, y, n}, scan(temp));
+  EXPECT_FALSE(session->finished);
+  EXPECT_EQ(readFile(session->resultsFolder + "A.csv"), "HARRIS,a\na,1,\nKLT,a\na,1,\nSIFT,a\na,1,\nSURF,a\na,1,\n");
+  EXPECT_EQ(readFile(session->resultsFolder + "B.csv"), "HARRIS,b\nb,0,\n");
+  EXPECT_NE(session->errors.find("window was closed"), std::string::npos);
+}
+
+TEST(Evaluator, AnUnreadableFileIsJudgedLikeAnyOtherImage) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a"});
+  temp.write("set/L/notes.txt", "not an image");
+  const auto session = judge(temp, repeat({y, n, n, y}, 4), scan(temp));
+  EXPECT_TRUE(session->finished);
+  EXPECT_EQ(readFile(session->resultsFolder + "L.csv").rfind("HARRIS,a,notes\na,1,0,\nnotes,0,1,\n", 0), 0u);
+}
+
+TEST(Evaluator, AnEmptyDataSetPrintsNothing) {
+  TempFolder temp;
+  const auto session = judge(temp, {}, LandmarkMap{});
+  EXPECT_TRUE(session->finished);
+  EXPECT_EQ(session->console, "");
+  EXPECT_TRUE(session->display.calls.empty());
+}
