@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "dataset/image_cache.h"
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ using FeatureSystems = std::array<std::unique_ptr<FeatureSystem>, featureSystemC
 
 FeatureSystems createFeatureSystems() {
   FeatureSystems systems;
-  systems[0] = std::make_unique<HarrisSystem>();
-  systems[1] = std::make_unique<KLTSystem>();
-  systems[2] = std::make_unique<SiftSystem>();
-  systems[3] = std::make_unique<SurfSystem>();
+  for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
   return systems;
 }
 

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace {
 

@@ -1,18 +1,22 @@
 #pragma once
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include <iterator>
 #include <string>
+
+#include <gtest/gtest.h>
 
 // A fresh folder under the system's temporary directory, removed with
 // everything in it when the test ends.
 class TempFolder {
  public:
   TempFolder() {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() / ("matchjudge-test-" + std::to_string(seed()) + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
+    std::string pattern = (std::filesystem::temp_directory_path() / "matchjudge-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a folder from " << pattern;
+    path_ = pattern;
   }
   ~TempFolder() {
     std::error_code ignored;
@@ -23,6 +27,9 @@ class TempFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::string string() const { return path_.string(); }
+
+  // The path of name inside the folder.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
 
   // Writes text to the file at relative, creating its folders.
   std::filesystem::path write(const std::string& relative, const std::string& text = "") const {
