@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct ProcessRun {
   int status;
   std::string stdoutText;
   std::string stderrText;
@@ -20,11 +20,11 @@ struct Run {
 
 // Runs matchjudge with arguments (already quoted for the shell) in folder,
 // without a display, so that no window can open.
-Run runMatchjudge(const TempFolder& folder, const std::string& arguments) {
+ProcessRun runMatchjudge(const TempFolder& folder, const std::string& arguments) {
   const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY '" MATCHJUDGE_BINARY_DIR
                               "/matchjudge' " + arguments + " > out.txt 2> err.txt < /dev/null";
   const int raw = std::system(command.c_str());
-  Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, readFile(folder.path() / "out.txt"),
+  ProcessRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, readFile(folder.path() / "out.txt"),
           readFile(folder.path() / "err.txt")};
   fs::remove(folder.path() / "out.txt");
   fs::remove(folder.path() / "err.txt");
@@ -37,7 +37,7 @@ class WrongArgumentCount : public testing::TestWithParam<std::string> {};
 
 TEST_P(WrongArgumentCount, PrintsTheLineAndCreatesNoResultsFolder) {
   TempFolder folder;
-  const Run run = runMatchjudge(folder, GetParam());
+  const ProcessRun run = runMatchjudge(folder, GetParam());
   EXPECT_EQ(run.status, 255);  // -1 as the shell sees it
   EXPECT_EQ(run.stdoutText, "Incorrect parameters, please enter a image data set folder \n");
   EXPECT_FALSE(fs::exists(folder.path() / "results"));
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentCount, testing::Values("", "set
 TEST(EntryPoint, HelpPrintsUsageAndCreatesNoResultsFolder) {
   TempFolder folder;
   for (const char* flag : {"--help", "-h"}) {
-    const Run run = runMatchjudge(folder, flag);
+    const ProcessRun run = runMatchjudge(folder, flag);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.stdoutText.rfind("Usage: matchjudge DATASET", 0), 0u) << run.stdoutText;
     EXPECT_NE(run.stdoutText.find("take back"), std::string::npos);
@@ -58,7 +58,7 @@ TEST(EntryPoint, HelpPrintsUsageAndCreatesNoResultsFolder) {
 
 TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAnEmptyResultsFolder) {
   TempFolder folder;
-  const Run run = runMatchjudge(folder, "missing");
+  const ProcessRun run = runMatchjudge(folder, "missing");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.stdoutText, "Using data set folder: missing\n");
   std::vector<fs::path> runs(fs::directory_iterator(folder.path() / "results"), fs::directory_iterator());
@@ -69,7 +69,7 @@ TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAnEmptyResultsFolder) {
 TEST(EntryPoint, AResultsFolderThatCannotBeCreatedStopsBeforeTheScan) {
   TempFolder folder;
   folder.write("results", "a file in the way");
-  const Run run = runMatchjudge(folder, "missing");
+  const ProcessRun run = runMatchjudge(folder, "missing");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.stdoutText, "");
   EXPECT_NE(run.stderrText.find("results/"), std::string::npos) << run.stderrText;
@@ -77,7 +77,7 @@ TEST(EntryPoint, AResultsFolderThatCannotBeCreatedStopsBeforeTheScan) {
 
 TEST(EntryPoint, AClimbingArgumentIsPrintedAbsolute) {
   TempFolder folder;
-  const Run run = runMatchjudge(folder, "../set/");
+  const ProcessRun run = runMatchjudge(folder, "../set/");
   EXPECT_EQ(run.status, 0);
   // Run in the temporary folder itself, ../set names a sibling of it.
   EXPECT_EQ(run.stdoutText, "Using data set folder: " + (folder.path().parent_path() / "set/").string() + "\n");
