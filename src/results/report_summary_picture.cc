@@ -72,10 +72,19 @@ int baselineIn(int top, int height, TextStyle style) {
 
 // text made drawable and, when wider than maxWidth, cut short with "...".
 std::string fitted(const std::string& text, int maxWidth, TextStyle style) {
-  std::string shown = drawable(text);
+  const std::string shown = drawable(text);
   if (textWidth(shown, style) <= maxWidth) return shown;
-  while (!shown.empty() && textWidth(shown + ellipsis, style) > maxWidth) shown.pop_back();
-  return shown + ellipsis;
+  // The longest prefix that fits with the ellipsis; widths grow with length.
+  size_t fits = 0;
+  size_t tooLong = shown.size();
+  while (tooLong - fits > 1) {
+    const size_t length = (fits + tooLong) / 2;
+    if (textWidth(shown.substr(0, length) + ellipsis, style) <= maxWidth)
+      fits = length;
+    else
+      tooLong = length;
+  }
+  return shown.substr(0, fits) + ellipsis;
 }
 
 void drawText(cv::Mat& picture, const std::string& text, cv::Point baselineLeft, TextStyle style) {
