@@ -62,6 +62,7 @@ class LandmarkFileParser {
       const int headerLine = static_cast<int>(next) + 1;
       std::vector<std::string> cells = splitCells(lines[next++]);
       const int system = systemIndexOf(cells[0]);
+      if (lines[next - 1].empty()) fail(headerLine, "empty line where a block header was expected");
       if (system < 0)
         fail(headerLine, "unknown system name " + inQuotes(cells[0]) +
                              " where a block header was expected (HARRIS, KLT, SIFT or SURF)");

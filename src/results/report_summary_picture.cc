@@ -208,50 +208,56 @@ std::string imageCount(int count) {
   return std::to_string(count) + (count == 1 ? " image" : " images");
 }
 
+// A system's name, its column labels, its n x n cells and its caption.
+void drawMatrix(cv::Mat& picture, const PictureLayout& layout, const SectionLayout& section,
+                const LandmarkJudgements& landmark, int system) {
+  const int left = layout.panelLeft(section, system);
+  const int n = section.imageCount;
+  drawText(picture, featureSystemName(system),
+           {left, baselineIn(section.top + headingHeight, lineHeight, labelStyle)}, labelStyle);
+  for (int column = 0; column < n; ++column)
+    drawUpwardText(picture, fitted(landmark.imageNames[column], maxLabelWidth, labelStyle),
+                   left + column * cellSize + cellSize / 2, section.matrixTop - labelPad / 2,
+                   labelStyle);
+
+  const std::optional<AnswerMatrix>& answers = landmark.answers[system];
+  for (int row = 0; row < n; ++row) {
+    for (int column = 0; column < n; ++column) {
+      const cv::Vec3b colour = !answers                  ? missingColour
+                               : (*answers)[row][column] ? matchColour
+                                                         : mismatchColour;
+      const cv::Rect cell = layout.cell(section, system, row, column);
+      const cv::Rect inner(cell.x + cellInset, cell.y + cellInset, cell.width - 2 * cellInset,
+                           cell.height - 2 * cellInset);
+      cv::rectangle(picture, inner, cv::Scalar(colour), cv::FILLED);
+    }
+  }
+  if (n > 0)
+    cv::rectangle(picture,
+                  cv::Rect(left - 1, section.matrixTop - 1, n * cellSize + 2, n * cellSize + 2),
+                  frameColour, 1);
+  drawText(picture, caption(answers),
+           {left, baselineIn(section.matrixTop + n * cellSize, lineHeight, labelStyle)},
+           labelStyle);
+}
+
+// The landmark's heading, the row labels it shares among its matrices, and
+// the matrices.
 void drawSection(cv::Mat& picture, const PictureLayout& layout, const SectionLayout& section,
                  const LandmarkJudgements& landmark) {
   const std::string heading = landmark.name + ".csv: " + imageCount(section.imageCount);
   drawText(picture, fitted(heading, layout.sectionRight(section) - margin, headingStyle),
            {margin, baselineIn(section.top, headingHeight, headingStyle)}, headingStyle);
-
-  const int matrixBottom = section.matrixTop + section.imageCount * cellSize;
+  const int labelRight = margin + layout.rowLabelWidth - labelPad;
   for (int row = 0; row < section.imageCount; ++row) {
     const std::string label = fitted(landmark.imageNames[row], maxLabelWidth, labelStyle);
-    const int right = margin + layout.rowLabelWidth - labelPad;
     drawText(picture, label,
-             {right - textWidth(label, labelStyle),
+             {labelRight - textWidth(label, labelStyle),
               baselineIn(section.matrixTop + row * cellSize, cellSize, labelStyle)},
              labelStyle);
   }
-
-  for (int system = 0; system < featureSystemCount; ++system) {
-    const int left = layout.panelLeft(section, system);
-    drawText(picture, featureSystemName(system),
-             {left, baselineIn(section.top + headingHeight, lineHeight, labelStyle)}, labelStyle);
-    const std::optional<AnswerMatrix>& answers = landmark.answers[system];
-    for (int column = 0; column < section.imageCount; ++column)
-      drawUpwardText(picture, fitted(landmark.imageNames[column], maxLabelWidth, labelStyle),
-                     left + column * cellSize + cellSize / 2, section.matrixTop - labelPad / 2,
-                     labelStyle);
-    for (int row = 0; row < section.imageCount; ++row) {
-      for (int column = 0; column < section.imageCount; ++column) {
-        const cv::Vec3b colour = !answers                  ? missingColour
-                                 : (*answers)[row][column] ? matchColour
-                                                           : mismatchColour;
-        const cv::Rect cell = layout.cell(section, system, row, column);
-        const cv::Rect inner(cell.x + cellInset, cell.y + cellInset, cell.width - 2 * cellInset,
-                             cell.height - 2 * cellInset);
-        cv::rectangle(picture, inner, cv::Scalar(colour), cv::FILLED);
-      }
-    }
-    if (section.imageCount > 0)
-      cv::rectangle(picture,
-                    cv::Rect(left - 1, section.matrixTop - 1, section.imageCount * cellSize + 2,
-                             section.imageCount * cellSize + 2),
-                    frameColour, 1);
-    drawText(picture, caption(answers), {left, baselineIn(matrixBottom, lineHeight, labelStyle)},
-             labelStyle);
-  }
+  for (int system = 0; system < featureSystemCount; ++system)
+    drawMatrix(picture, layout, section, landmark, system);
 }
 
 void drawBarChart(cv::Mat& picture, const PictureLayout& layout,

@@ -29,7 +29,7 @@ struct ReportFile {
 };
 
 // The sub-folder of a results folder that holds its report.
-const std::string reportFolderName = "report";
+inline const std::string reportFolderName = "report";
 
 // Writes files into a fresh hidden folder beside resultsFolder/report and
 // then renames it into place, replacing an earlier report. A failure leaves
