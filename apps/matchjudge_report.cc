@@ -20,6 +20,9 @@ namespace {
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
+// zlib's own default level. The picture is mostly flat colour, which
+// OpenCV's fastest default level leaves about nine times larger.
+constexpr int pngCompression = 6;
 
 const char* const usage =
     "usage: matchjudge-report RESULTS_FOLDER\n"
@@ -42,7 +45,8 @@ std::string folderTitle(const fs::path& folder) {
 
 std::string encodePng(const cv::Mat& picture) {
   std::vector<uchar> png;
-  if (!cv::imencode(".png", picture, png)) throw ReportError("summary.png cannot be encoded");
+  if (!cv::imencode(".png", picture, png, {cv::IMWRITE_PNG_COMPRESSION, pngCompression}))
+    throw ReportError("summary.png cannot be encoded");
   return std::string(png.begin(), png.end());
 }
 
