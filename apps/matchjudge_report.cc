@@ -26,12 +26,13 @@ constexpr int pngCompression = 6;
 
 const char* const usage =
     "usage: matchjudge-report RESULTS_FOLDER\n"
-    "Reads the landmark files (<landmark>.csv) of one run's results folder and writes into\n"
-    "RESULTS_FOLDER/report/, replacing an earlier report:\n"
-    "  judgements.csv  one row per judgement: landmark, system, row image, column image, answer\n"
-    "  summary.csv     per landmark and system, and per system over all landmarks: pairs judged,\n"
-    "                  pairs judged a match, share, share over distinct images, symmetry "
-    "agreement\n"
+    "Reads the landmark files (<landmark>.csv) of one run's results folder and writes\n"
+    "into RESULTS_FOLDER/report/, replacing an earlier report:\n"
+    "  judgements.csv  one row per judgement: landmark, system, row image, column image,\n"
+    "                  answer\n"
+    "  summary.csv     per landmark and system, and per system over all landmarks: pairs\n"
+    "                  judged, pairs judged a match, share, share over distinct images,\n"
+    "                  symmetry agreement\n"
     "  summary.png     the answer matrices of every landmark and a bar chart of the shares\n"
     "and prints the summary table.\n";
 
