@@ -75,5 +75,7 @@ std::string FileFinder::resolveFolder(const std::string& argument) {
 
 void FileFinder::findImageFiles(LandmarkMap& imageFiles, const std::string& folder) {
   std::set<fs::path> ancestors;
-  scanFolder(imageFiles, withoutTrailingSeparators(folder), ancestors);
+  scanFolder(imageFiles, scanRoot(folder), ancestors);
 }
+
+std::string FileFinder::scanRoot(const std::string& folder) { return withoutTrailingSeparators(folder); }

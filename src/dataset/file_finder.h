@@ -21,4 +21,8 @@ class FileFinder {
   // depth first, each folder's entries in byte order of their names.
   // Folders that cannot be listed contribute nothing.
   void findImageFiles(LandmarkMap& imageFiles, const std::string& folder);
+
+  // The folder text that findImageFiles starts its paths with: folder
+  // without trailing separators.
+  static std::string scanRoot(const std::string& folder);
 };

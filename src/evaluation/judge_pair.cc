@@ -96,7 +96,7 @@ PairOutcome Evaluator::judgePair(PairVisit& pair, bool& canUndo, SystemProgress&
         canUndo = true;
         ++progress.completedCount;
         printProgress(progress);
-        return PairOutcome::judged;
+        return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:
         break;

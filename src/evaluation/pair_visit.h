@@ -34,4 +34,4 @@ struct SystemProgress {
 };
 
 // How the visit of a pair ended.
-enum class PairOutcome { judged, undone, windowClosed };
+enum class PairOutcome { judgedMatch, judgedMismatch, undone, windowClosed };

@@ -30,6 +30,10 @@ ResultsRecorder::ResultsRecorder(const std::string& baseFolder) {
   std::filesystem::create_directory(resultsFolder, ignored);
 }
 
+ResultsRecorder::ResultsRecorder(const ExistingFolder& folder) : resultsFolder(folder.path) {
+  if (resultsFolder.empty() || resultsFolder.back() != separator) resultsFolder += separator;
+}
+
 bool ResultsRecorder::hasResultsFolder() const {
   std::error_code error;
   return std::filesystem::is_directory(resultsFolder, error);

@@ -23,6 +23,12 @@ class ResultsRecorder {
   // time, e.g. results/2012_05_04_13-22-10/; an existing folder is reused.
   explicit ResultsRecorder(const std::string& baseFolder);
 
+  // The folder of an earlier start, for resuming it; creates nothing.
+  struct ExistingFolder {
+    std::string path;
+  };
+  explicit ResultsRecorder(const ExistingFolder& folder);
+
   // False when this start's folder could not be created.
   bool hasResultsFolder() const;
 
@@ -38,6 +44,8 @@ class ResultsRecorder {
   // A block that cannot be written is reported on standard error.
   void appendToFile();
   void clearBuffer();
+  // The block text that has not reached the file yet.
+  std::string bufferedText() const { return csvBuffer.str(); }
 
   std::string resultsFolder;  // ends in a separator
   std::string fileName;       // landmark + ".csv"

@@ -92,10 +92,14 @@ TEST(FileFinder, FolderLinksAreFollowedButNotRoundInACircle) {
   EXPECT_EQ(imageFiles.size(), 2u);
 }
 
+namespace {
+
 struct ResolveCase {
   std::string argument;
   bool madeAbsolute;
 };
+
+}  // namespace
 
 class ResolveFolder : public testing::TestWithParam<ResolveCase> {};
 

@@ -56,14 +56,16 @@ TEST(EntryPoint, HelpPrintsUsageAndCreatesNoResultsFolder) {
   EXPECT_FALSE(fs::exists(folder.path() / "results"));
 }
 
-TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAnEmptyResultsFolder) {
+TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAResultsFolderOfAnEmptyJournal) {
   TempFolder folder;
   const ProcessRun run = runMatchjudge(folder, "missing");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.stdoutText, "Using data set folder: missing\n");
   std::vector<fs::path> runs(fs::directory_iterator(folder.path() / "results"), fs::directory_iterator());
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_TRUE(fs::is_empty(runs[0]));
+  const std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
+  EXPECT_EQ(files, std::vector<fs::path>{runs[0] / "session.journal"});
+  EXPECT_EQ(readFile(runs[0] / "session.journal"), "matchjudge journal 1\n");
 }
 
 TEST(EntryPoint, AResultsFolderThatCannotBeCreatedStopsBeforeTheScan) {

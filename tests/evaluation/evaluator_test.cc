@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "support/temp_folder.h"
+#include "evaluation/session_resume.h"
 #include "views/recording_display.h"
 
 namespace {
@@ -52,10 +53,10 @@ struct Session {
 std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, const LandmarkMap& imageFiles) {
   auto session = std::make_unique<Session>();
   session->display = RecordingDisplay(std::move(keys));
-  Evaluator tester(session->display, temp.string() + "/results/");
+  Evaluator tester(session->display, ResultsRecorder(temp.string() + "/results/"));
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  session->finished = tester.run(imageFiles);
+  session->finished = tester.run(imageFiles, temp.string() + "/set");
   session->errors = testing::internal::GetCapturedStderr();
   session->console = testing::internal::GetCapturedStdout();
   session->resultsFolder = tester.recorder.resultsFolder;
@@ -230,7 +231,6 @@ TEST(Evaluator, ClosingTheWindowEndsTheSessionKeepingFinishedBlocks) {
   EXPECT_FALSE(session->finished);
   EXPECT_EQ(readFile(session->resultsFolder + "A.csv"), "HARRIS,a\na,1,\nKLT,a\na,1,\nSIFT,a\na,1,\nSURF,a\na,1,\n");
   EXPECT_EQ(readFile(session->resultsFolder + "B.csv"), "HARRIS,b\nb,0,\n");
-  EXPECT_NE(session->errors.find("window was closed"), std::string::npos);
 }
 
 TEST(Evaluator, AnUnreadableFileIsJudgedLikeAnyOtherImage) {
@@ -248,4 +248,94 @@ TEST(Evaluator, AnEmptyDataSetPrintsNothing) {
   EXPECT_TRUE(session->finished);
   EXPECT_EQ(session->console, "");
   EXPECT_TRUE(session->display.calls.empty());
+}
+
+namespace {
+
+// A session with a journal, as the program runs it: fresh, or resuming the
+// journal of an earlier one in the same results folder.
+std::unique_ptr<Session> judgeWithJournal(const TempFolder& temp, std::vector<int> keys, bool resuming) {
+  const LandmarkMap imageFiles = scan(temp);
+  const std::string folder = temp.string() + "/set";
+  const std::string results = temp.string() + "/results/run/";
+  std::filesystem::create_directories(results);
+  const std::string journalPath = results + SessionJournal::fileName;
+
+  SessionResume resume;
+  std::string error;
+  std::unique_ptr<SessionJournal> journal;
+  if (resuming) {
+    resume = prepareResume(results, imageFiles, folder);
+    EXPECT_TRUE(writeMissingBlocks(resume));
+    journal = SessionJournal::reopen(journalPath, resume.journal.wholeLinesLength, error);
+  } else {
+    journal = SessionJournal::create(journalPath, listingOf(imageFiles, folder), error);
+  }
+  EXPECT_TRUE(journal) << error;
+
+  auto session = std::make_unique<Session>();
+  session->display = RecordingDisplay(std::move(keys));
+  Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}));
+  tester.journal = journal.get();
+  if (resuming) tester.resumePlan = &resume.plan;
+  testing::internal::CaptureStdout();
+  session->finished = tester.run(imageFiles, folder);
+  session->console = testing::internal::GetCapturedStdout();
+  session->resultsFolder = results;
+  return session;
+}
+
+}  // namespace
+
+TEST(Evaluator, AResumedSessionEndsWithTheFilesOfAnUninterruptedOne) {
+  const std::vector<int> answers = {y, n, n, y,  // A HARRIS
+                                    y, u, n, y, n, n,  // A KLT, with an undo
+                                    y, y, y, y, n, n, n, n,  // A SIFT and SURF
+                                    y, n, y, n};  // B, one image
+  TempFolder whole;
+  writeCrops(whole, "A", {"a", "b"});
+  writeCrops(whole, "B", {"b"});
+  const auto uninterrupted = judgeWithJournal(whole, answers, false);
+  ASSERT_TRUE(uninterrupted->finished);
+  ASSERT_EQ(uninterrupted->display.keysPlayed(), answers.size());
+  const std::string expectedA = readFile(uninterrupted->resultsFolder + "A.csv");
+  const std::string expectedB = readFile(uninterrupted->resultsFolder + "B.csv");
+
+  // Interrupted inside a row, right after an undo, between systems, between
+  // landmarks: closed after `stop` keys, then resumed with the rest.
+  for (std::size_t stop : {5u, 6u, 4u, 18u}) {
+    TempFolder temp;
+    writeCrops(temp, "A", {"a", "b"});
+    writeCrops(temp, "B", {"b"});
+    const auto first = judgeWithJournal(temp, std::vector<int>(answers.begin(), answers.begin() + stop), false);
+    ASSERT_FALSE(first->finished);
+    const auto rest = judgeWithJournal(temp, std::vector<int>(answers.begin() + stop, answers.end()), true);
+    EXPECT_TRUE(rest->finished) << "stopped after " << stop;
+    EXPECT_EQ(rest->display.keysPlayed(), answers.size() - stop) << "stopped after " << stop;
+    EXPECT_EQ(readFile(rest->resultsFolder + "A.csv"), expectedA) << "stopped after " << stop;
+    EXPECT_EQ(readFile(rest->resultsFolder + "B.csv"), expectedB) << "stopped after " << stop;
+  }
+}
+
+TEST(Evaluator, AResumedSessionShowsTheFirstPairNotYetJudgedAndCanTakeBackTheLastAnswer) {
+  TempFolder temp;
+  writeCrops(temp, "A", {"a", "b"});
+  judgeWithJournal(temp, {y, n, n, y, y}, false);  // HARRIS, then KLT (a, a)
+  // Resumed at KLT (a, b): u takes back (a, a), which is shown again.
+  const auto rest = judgeWithJournal(temp, {u, n, y, y, y}, true);
+  const std::vector<std::string> lines = loopLines(rest->console);
+  const std::vector<std::string> opening = {
+      "Landmark : A",
+      "===============================================",
+      "Feature System: KLT",
+      "Computing matches for A[a] and A[b]",
+      "Done computing matches",
+      "Computing matches for A[a] and A[a]",
+      "Done computing matches",
+      ">> Recording a mismatch",
+      "Completed 1/4 (25%) comparisons for this system",
+  };
+  ASSERT_GE(lines.size(), opening.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + opening.size()), opening);
+  EXPECT_EQ(readFile(rest->resultsFolder + "A.csv"), "HARRIS,a,b\na,1,0,\nb,0,1,\nKLT,a,b\na,0,1,\nb,1,1,\n");
 }

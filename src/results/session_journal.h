@@ -1,0 +1,90 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// The journal of a session: every answer and every undo, one line each,
+// on disk before the next pair is computed, so that an interrupted session
+// can be resumed without losing a single judgement.
+//
+// The file "session.journal" in the run's folder is UTF-8 text, one record
+// per line, fields separated by tabs (a tab, line end or backslash inside a
+// field is written \t, \n, \r or \\):
+//
+//   matchjudge journal 1
+//   landmark  bridge  bridge/a.png  bridge/b.png
+//   judgement bridge  HARRIS  bridge/a.png  bridge/a.png  1
+//   judgement bridge  HARRIS  bridge/a.png  bridge/b.png  0
+//   undo      bridge  HARRIS  bridge/a.png  bridge/b.png
+//
+// The "landmark" lines list the data set as it was scanned: every landmark
+// with its images in session order, as paths relative to the data set
+// folder. A "judgement" names the landmark, the system, the row image and the
+// column image and ends with 1 (match) or 0 (mismatch); an "undo" names the
+// pair whose judgement it takes back.
+
+// Landmark name to its image paths relative to the data set folder.
+using JournalListing = std::map<std::string, std::vector<std::string>>;
+
+struct JournalEvent {
+  bool isUndo = false;
+  std::string landmark;
+  std::string system;
+  std::string rowImage;
+  std::string columnImage;
+  bool isMatch = false;  // judgements only
+  std::size_t line = 0;  // 1-based, for messages
+};
+
+struct Journal {
+  JournalListing listing;
+  std::vector<JournalEvent> events;
+  // Bytes up to the end of the last whole line; a torn last line (the
+  // program died while writing it) lies beyond.
+  std::size_t wholeLinesLength = 0;
+  bool tornLastLine = false;
+};
+
+class JournalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads and checks the form of a journal; a torn last line is left out.
+// Throws JournalError naming the file and line of the first fault.
+Journal readJournal(const std::string& path);
+
+class SessionJournal {
+ public:
+  static constexpr const char* fileName = "session.journal";
+
+  // Starts a new journal at path listing the data set; null when the file
+  // exists already or cannot be created (error says why).
+  static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
+                                                std::string& error);
+  // Continues the journal at path after its first wholeLinesLength bytes,
+  // dropping a torn last line beyond them.
+  static std::unique_ptr<SessionJournal> reopen(const std::string& path, std::size_t wholeLinesLength,
+                                                std::string& error);
+
+  ~SessionJournal();
+  SessionJournal(const SessionJournal&) = delete;
+  SessionJournal& operator=(const SessionJournal&) = delete;
+
+  void recordJudgement(const std::string& landmark, const std::string& system, const std::string& rowImage,
+                       const std::string& columnImage, bool isMatch);
+  void recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
+                  const std::string& columnImage);
+
+ private:
+  SessionJournal(int fd, std::string path) : fd(fd), path(std::move(path)) {}
+  // Writes line and waits until it is on the disk.
+  void append(const std::string& line);
+
+  int fd;
+  std::string path;
+  bool failureReported = false;
+};
