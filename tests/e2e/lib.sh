@@ -46,6 +46,7 @@ start_display() {
 
 # start_session ARGS...: runs matchjudge in $work with its output in files.
 start_session() {
+  shown=0
   (cd "$work" && exec "$build/matchjudge" "$@" > "$work/stdout" 2> "$work/stderr" < /dev/null) &
   session_pid=$!
 }
@@ -96,6 +97,13 @@ judge() {
 
 close_window() {
   "$build/e2e-close-window" Correspond || fail "could not close the window"
+}
+
+# kill_session SIGNAL: sends SIGNAL and reaps the program.
+kill_session() {
+  kill -s "$1" "$session_pid"
+  wait "$session_pid" 2>/dev/null || true
+  session_pid=
 }
 
 # wait_exit STATUS: until matchjudge ends, then check its exit status.
