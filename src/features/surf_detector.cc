@@ -11,7 +11,7 @@ constexpr float kDxyWeight = 0.9f;
 // coarse structures, whose area-normalised responses are weaker in natural
 // images, compete with fine ones; kDetGain puts the default threshold 100
 // where a few thousand keypoints are kept on a 0.5 M pixel photograph.
-constexpr float kDetGain = 6.25f;
+constexpr float kDetGain = 7.0f;
 // A refined point may move at most this many samples from its maximum.
 constexpr double kMaxRefinementOffset = 1.0;
 // The first octave's sides are kFirstSide + kSideStep * k, sampled at every pixel.

@@ -7,7 +7,7 @@
 //    sides (9, 15, 21, ...) * 2^o, the first octave's filters magnified 2^o
 //    times, evaluated every 2^o pixels wherever the filter lies wholly inside
 //    the image. Each sample keeps the sign of the trace Dxx + Dyy and
-//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 6.25 * L / 9 of the area-normalised
+//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 7 * L / 9 of the area-normalised
 //    responses; the factor L favours coarse structures a little, as natural
 //    images have less contrast at coarse scales.
 // 2. Keep the samples of the inner layers whose det exceeds hessianThreshold
