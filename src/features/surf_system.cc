@@ -1,9 +1,14 @@
 #include "features/feature_systems.h"
+#include "features/surf.h"
 
-// Until our own SURF is in place this system finds nothing rather than
-// presenting another algorithm's keypoints under its name.
-void SurfSystem::detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>& keypoints) { keypoints.clear(); }
+void SurfSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) {
+  cv::Ptr<SurfFeature2D> detector = SurfFeature2D::create();
+  detector->detect(image, keypoints);
+  filterKeypoints(image, keypoints);
+}
 
-void SurfSystem::computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat& descriptors) {
-  descriptors.release();
+void SurfSystem::computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
+                                    cv::Mat& descriptors) {
+  cv::Ptr<SurfFeature2D> extractor = SurfFeature2D::create();
+  extractor->compute(image, keypoints, descriptors);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+// SURF, Speeded-Up Robust Features (H. Bay, A. Ess, T. Tuytelaars,
+// L. Van Gool, Computer Vision and Image Understanding 110(3), 2008), as a
+// cv::Feature2D: Fast-Hessian keypoints (surf_detector.h) with their
+// orientation (surf_orientation.h) and the 64- or 128-element descriptor
+// (surf_descriptor.h), all computed on one integral image
+// (surf_box_filters.h).
+//
+// detect finds keypoints with sub-pixel position, size = filter side,
+// response = Hessian determinant, octave, class_id = Laplacian sign and
+// angle in degrees (0 when upright). compute describes the given keypoints
+// with their own angle (computing it when a keypoint has none, angle < 0);
+// it drops keypoints it cannot describe (centre outside the image, no
+// positive size), keeping list and rows in step. Images are 8-bit, grey or
+// colour; an empty or tiny image gives no keypoints and an empty matrix.
+// Results do not depend on the number of threads.
+
+#include <vector>
+
+#include <opencv2/features2d.hpp>
+
+class SurfFeature2D : public cv::Feature2D {
+ public:
+  // hessianThreshold: smallest Hessian determinant of a keypoint;
+  // nOctaves: octaves of the scale space; nOctaveLayers: layers per octave
+  // searched for maxima; extended: 128 values per descriptor instead of 64;
+  // upright: skip the orientation (every angle 0).
+  static cv::Ptr<SurfFeature2D> create(double hessianThreshold = 100, int nOctaves = 4, int nOctaveLayers = 2,
+                                       bool extended = true, bool upright = false);
+
+  SurfFeature2D(double hessianThreshold, int nOctaves, int nOctaveLayers, bool extended, bool upright);
+
+  void detectAndCompute(cv::InputArray image, cv::InputArray mask, std::vector<cv::KeyPoint>& keypoints,
+                        cv::OutputArray descriptors, bool useProvidedKeypoints = false) override;
+
+  int descriptorSize() const override;
+  int descriptorType() const override { return CV_32F; }
+  int defaultNorm() const override { return cv::NORM_L2; }
+  cv::String getDefaultName() const override { return "SurfFeature2D"; }
+
+ private:
+  double hessianThreshold_;
+  int nOctaves_;
+  int nOctaveLayers_;
+  bool extended_;
+  bool upright_;
+};

@@ -1,0 +1,165 @@
+#pragma once
+
+// The integral image of an 8-bit grey picture and the box filters SURF builds
+// on (Bay et al., "Speeded-Up Robust Features", CVIU 2008, section 3.1).
+//
+// Conventions: pixel (x, y) has its centre at integer coordinates, x to the
+// right, y down. Corner (x, y) of the integral image holds the sum of the
+// pixels left of column x and above row y, so a box over rows [top, bottom)
+// and columns [left, right) costs four look-ups. Sums are kept modulo 2^32: a
+// box sum is then exact whenever the true sum is below 2^32 (boxes of up to
+// 16 M pixels), whatever the size of the image.
+//
+// - HessianBoxFilter: the box approximations Dxx, Dyy, Dxy of the second
+//   derivatives of a Gaussian for a filter side L (9, 15, 21, ...), possibly
+//   magnified, each divided by the filter area.
+// - haarResponses: the Haar wavelet responses dx, dy of a given side, used by
+//   the orientation and the descriptor.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+class SurfIntegralImage {
+ public:
+  // grey: CV_8UC1, possibly empty.
+  explicit SurfIntegralImage(const cv::Mat& grey);
+
+  int rows() const { return rows_; }
+  int cols() const { return cols_; }
+  // Elements from one integral-image row to the next.
+  std::ptrdiff_t stride() const { return stride_; }
+  // The integral-image corner (x, y), 0 <= x <= cols, 0 <= y <= rows.
+  const uint32_t* corner(int x, int y) const { return sums_.data() + y * stride_ + x; }
+
+  // Sum of the pixels in rows [top, bottom) and columns [left, right); the box
+  // must lie inside the image.
+  int boxSum(int left, int top, int right, int bottom) const {
+    const uint32_t* upper = sums_.data() + top * stride_;
+    const uint32_t* lower = sums_.data() + bottom * stride_;
+    return static_cast<int>(lower[right] - lower[left] - upper[right] + upper[left]);
+  }
+
+ private:
+  int rows_;
+  int cols_;
+  std::ptrdiff_t stride_;
+  std::vector<uint32_t> sums_;
+};
+
+// Area-normalised second-derivative responses at one pixel.
+struct HessianResponses {
+  float dxx;
+  float dyy;
+  float dxy;
+};
+
+// Box filters of side L = 3 * l (l odd, l >= 3) centred on a pixel. With
+// offsets from the centre: Dyy has three lobes of l rows and 2l - 1 columns
+// (weights +1, -2, +1 from top to bottom), Dxx is its transpose, Dxy has four
+// l x l lobes in the quadrants (+1 top-left and bottom-right, -1 top-right and
+// bottom-left), leaving the centre row and column out. A filter magnified m
+// times covers m x m pixels for each of these, the named pixel being the
+// top-left one, so that its centre lies (m - 1) / 2 pixels right of and below
+// the named pixel; its side is then m * L.
+class HessianBoxFilter {
+ public:
+  HessianBoxFilter(int side, int magnification, const SurfIntegralImage& integral);
+
+  // The magnified side.
+  int side() const { return side_; }
+
+  // Responses at the pixel whose integral-image corner is centre (that is,
+  // integral.corner(x, y) for pixel (x, y)); the filter must fit there.
+  HessianResponses at(const uint32_t* centre) const {
+    auto box = [centre](const std::ptrdiff_t* c) {
+      return static_cast<int>(centre[c[3]] - centre[c[2]] - centre[c[1]] + centre[c[0]]);
+    };
+    const int dxx = box(corners_[0]) - 3 * box(corners_[1]);
+    const int dyy = box(corners_[2]) - 3 * box(corners_[3]);
+    const int dxy = box(corners_[4]) + box(corners_[5]) - box(corners_[6]) - box(corners_[7]);
+    return {dxx * inverseArea_, dyy * inverseArea_, dxy * inverseArea_};
+  }
+
+ private:
+  int side_;
+  float inverseArea_;
+  // Per box, the offsets of its top-left, top-right, bottom-left and
+  // bottom-right integral corners from the centre's corner.
+  std::ptrdiff_t corners_[8][4];
+};
+
+// Haar wavelet responses of side 2 * halfSide whose dividing lines run along
+// the pixel boundaries at x = cx - 0.5 and y = cy - 0.5: dx = right half minus
+// left half, dy = bottom half minus top half (unnormalised sums). Parts of the
+// wavelet outside the image count as zero.
+inline void haarResponses(const SurfIntegralImage& integral, int cx, int cy, int halfSide, float& dx,
+                          float& dy) {
+  const int x0 = cx - halfSide, x2 = cx + halfSide;
+  const int y0 = cy - halfSide, y2 = cy + halfSide;
+  const uint32_t* c00;
+  const uint32_t* c01;
+  const uint32_t* c02;
+  const uint32_t* c10;
+  const uint32_t* c11;
+  const uint32_t* c12;
+  const uint32_t* c20;
+  const uint32_t* c21;
+  const uint32_t* c22;
+  if (x0 >= 0 && y0 >= 0 && x2 <= integral.cols() && y2 <= integral.rows()) {
+    const std::ptrdiff_t s = integral.stride();
+    c00 = integral.corner(x0, y0);
+    c01 = c00 + halfSide;
+    c02 = c01 + halfSide;
+    c10 = c00 + halfSide * s;
+    c11 = c10 + halfSide;
+    c12 = c11 + halfSide;
+    c20 = c10 + halfSide * s;
+    c21 = c20 + halfSide;
+    c22 = c21 + halfSide;
+  } else {
+    // Clamping the corners to the image gives the sums of the clipped boxes.
+    auto clampX = [&](int x) { return std::min(std::max(x, 0), integral.cols()); };
+    auto clampY = [&](int y) { return std::min(std::max(y, 0), integral.rows()); };
+    const int xs[3] = {clampX(x0), clampX(cx), clampX(x2)};
+    const int ys[3] = {clampY(y0), clampY(cy), clampY(y2)};
+    c00 = integral.corner(xs[0], ys[0]);
+    c01 = integral.corner(xs[1], ys[0]);
+    c02 = integral.corner(xs[2], ys[0]);
+    c10 = integral.corner(xs[0], ys[1]);
+    c11 = integral.corner(xs[1], ys[1]);
+    c12 = integral.corner(xs[2], ys[1]);
+    c20 = integral.corner(xs[0], ys[2]);
+    c21 = integral.corner(xs[1], ys[2]);
+    c22 = integral.corner(xs[2], ys[2]);
+  }
+  const int topLeft = static_cast<int>(*c11 - *c10 - *c01 + *c00);
+  const int topRight = static_cast<int>(*c12 - *c11 - *c02 + *c01);
+  const int bottomLeft = static_cast<int>(*c21 - *c20 - *c11 + *c10);
+  const int bottomRight = static_cast<int>(*c22 - *c21 - *c12 + *c11);
+  dx = static_cast<float>(topRight + bottomRight - topLeft - bottomLeft);
+  dy = static_cast<float>(bottomLeft + bottomRight - topLeft - topRight);
+}
+
+// Haar responses of side 2 * halfSide centred at the real position (x, y):
+// the responses of the four pixel-aligned wavelets around it, blended
+// bilinearly, so that they vary smoothly with the position.
+inline void interpolatedHaarResponses(const SurfIntegralImage& integral, float x, float y, int halfSide,
+                                      float& dx, float& dy) {
+  // Aligned wavelets divide at c - 0.5, so the one at c is centred there.
+  const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
+  const float wx = x + 0.5f - fx, wy = y + 0.5f - fy;
+  const int cx = static_cast<int>(fx), cy = static_cast<int>(fy);
+  float dx00, dy00, dx01, dy01, dx10, dy10, dx11, dy11;
+  haarResponses(integral, cx, cy, halfSide, dx00, dy00);
+  haarResponses(integral, cx + 1, cy, halfSide, dx01, dy01);
+  haarResponses(integral, cx, cy + 1, halfSide, dx10, dy10);
+  haarResponses(integral, cx + 1, cy + 1, halfSide, dx11, dy11);
+  const float w00 = (1 - wx) * (1 - wy), w01 = wx * (1 - wy), w10 = (1 - wx) * wy, w11 = wx * wy;
+  dx = w00 * dx00 + w01 * dx01 + w10 * dx10 + w11 * dx11;
+  dy = w00 * dy00 + w01 * dy01 + w10 * dy10 + w11 * dy11;
+}
