@@ -1,0 +1,87 @@
+// matchjudge-features SYSTEM IMAGE OUT.yml
+//
+// Runs one feature system on one image exactly as the evaluation does (grey
+// image, detection with the border filter, then description of the list that
+// detection left) and writes the keypoints and descriptors with
+// cv::FileStorage under the nodes "keypoints" and "descriptors". Standard
+// error gets one line "kp N desc RxC detect_ms T1 compute_ms T2"; the border
+// filter's lines go to standard output as in the tool.
+//
+// Exit status: 0 on success, 1 for an unknown system, an unreadable image or
+// an unwritable output file, 2 for a wrong argument count.
+
+#include <chrono>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "dataset/grey_image.h"
+#include "features/feature_system_factory.h"
+
+namespace {
+
+constexpr int usageStatus = 2;
+constexpr int failureStatus = 1;
+
+int systemIndexByName(const std::string& name) {
+  for (int index = 0; index < featureSystemCount; ++index) {
+    if (featureSystemName(index) == name) return index;
+  }
+  return -1;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int fail(const std::string& message) {
+  std::cerr << "matchjudge-features: " << message << std::endl;
+  return failureStatus;
+}
+
+int run(const std::string& systemName, const std::string& imagePath, const std::string& outPath) {
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(systemIndexByName(systemName));
+  if (!system) return fail("unknown system " + systemName + " (HARRIS, KLT, SIFT or SURF)");
+
+  const cv::Mat image = readGreyImage(imagePath);
+  if (image.empty()) return fail("cannot read an image from " + imagePath);
+
+  // Opened before the work, so that a bad output path costs nothing.
+  cv::FileStorage storage(outPath, cv::FileStorage::WRITE);
+  if (!storage.isOpened()) return fail("cannot write " + outPath);
+
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat descriptors;
+  const auto detectStart = std::chrono::steady_clock::now();
+  system->detectKeypoints(image, keypoints);
+  const double detectMs = millisecondsSince(detectStart);
+  const auto computeStart = std::chrono::steady_clock::now();
+  system->computeDescriptors(image, keypoints, descriptors);
+  const double computeMs = millisecondsSince(computeStart);
+
+  cv::write(storage, "keypoints", keypoints);
+  cv::write(storage, "descriptors", descriptors);
+  storage.release();
+
+  std::cerr << "kp " << keypoints.size() << " desc " << descriptors.rows << "x" << descriptors.cols
+            << " detect_ms " << detectMs << " compute_ms " << computeMs << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: matchjudge-features SYSTEM IMAGE OUT.yml\n"
+                 "  SYSTEM is one of HARRIS, KLT, SIFT, SURF" << std::endl;
+    return usageStatus;
+  }
+  try {
+    return run(argv[1], argv[2], argv[3]);
+  } catch (const cv::Exception& error) {
+    // Whatever else OpenCV refuses ends the program with its reason.
+    return fail(error.what());
+  }
+}

@@ -1,0 +1,18 @@
+#include "dataset/image_file.h"
+
+std::string imageNameFromPath(const std::string& path) {
+  // The folder goes first, so that a dot in a folder name never counts.
+  const std::string::size_type lastSeparator = path.rfind('/');
+  std::string name = lastSeparator == std::string::npos ? path : path.substr(lastSeparator + 1);
+  const std::string::size_type lastDot = name.rfind('.');
+  if (lastDot != std::string::npos) name.erase(lastDot);
+  return name;
+}
+
+void ImageFile::setNames(const std::string& landmarkName, const std::string& path) {
+  landmark = landmarkName;
+  name = imageNameFromPath(path);
+  unloaded = false;
+}
+
+std::string ImageFile::getDisplayName() const { return landmark + "[" + name + "]"; }

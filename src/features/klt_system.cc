@@ -1,0 +1,14 @@
+#include "features/corner_detector.h"
+#include "features/feature_systems.h"
+#include "features/patch_descriptor_extractor.h"
+
+void KLTSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) {
+  detectCorners(image, CornerMeasure::minEigenvalue, keypoints);
+  filterKeypoints(image, keypoints);
+}
+
+void KLTSystem::computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
+                                   cv::Mat& descriptors) {
+  PatchDescriptorExtractor extractor;
+  extractor.compute(image, keypoints, descriptors);
+}

@@ -1,0 +1,53 @@
+#include "dataset/grey_image.h"
+
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "temp_folder.h"
+
+namespace {
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A PNG whose header announces a 1000000 x 1000000 grey image: imread raises
+// for it instead of returning an empty image.
+std::string pngOfAnAbsurdSize() {
+  const unsigned char bytes[] = {
+      0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a,                          // signature
+      0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52,                          // header chunk
+      0x00, 0x0f, 0x42, 0x40, 0x00, 0x0f, 0x42, 0x40,                          // width, height
+      0x08, 0x00, 0x00, 0x00, 0x00, 0x79, 0x06, 0x67, 0xa1,                    // 8-bit grey, CRC
+      0x00, 0x00, 0x00, 0x0b, 0x49, 0x44, 0x41, 0x54,                          // data chunk
+      0x78, 0x9c, 0x63, 0x60, 0x80, 0x01, 0x00, 0x00, 0x0a, 0x00, 0x01,        // ten zero bytes
+      0x7f, 0x80, 0x74, 0x5e,                                                  // CRC
+      0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82}; // end chunk
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+TEST(ReadGreyImage, ReadsColourAsOneChannelOfBytes) {
+  TempFolder folder;
+  cv::Mat colour(8, 12, CV_8UC3, cv::Scalar(10, 200, 30));
+  ASSERT_TRUE(cv::imwrite(folder.file("colour.png"), colour));
+  const cv::Mat grey = readGreyImage(folder.file("colour.png"));
+  EXPECT_EQ(grey.type(), CV_8UC1);
+  EXPECT_EQ(grey.size(), cv::Size(12, 8));
+}
+
+TEST(ReadGreyImage, GivesAnEmptyImageForWhatIsNoImage) {
+  TempFolder folder;
+  writeBytes(folder.file("note.txt"), "not a picture\n");
+  writeBytes(folder.file("truncated.jpg"), "\xff\xd8\xff\xe0");
+  writeBytes(folder.file("absurd.png"), pngOfAnAbsurdSize());
+  for (const char* name : {"note.txt", "truncated.jpg", "absurd.png", "missing.png"}) {
+    cv::Mat image;
+    EXPECT_NO_THROW(image = readGreyImage(folder.file(name))) << name;
+    EXPECT_TRUE(image.empty()) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// HarrisSystem and KLTSystem: same detector settings but the corner measure,
+// same patch descriptor.
+
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "features/feature_systems.h"
+#include "features/keypoint_filter.h"
+
+namespace {
+
+cv::Mat aerialPhotograph() { return cv::imread(MATCHJUDGE_FIXTURES "/aero1.jpg", cv::IMREAD_GRAYSCALE); }
+
+template <class System>
+void detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) {
+  System system;
+  testing::internal::CaptureStdout();  // the border filter's lines
+  system.detectKeypoints(image, keypoints);
+  testing::internal::GetCapturedStdout();
+  system.computeDescriptors(image, keypoints, descriptors);
+}
+
+bool sameBytes(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && a.type() == b.type() &&
+         std::equal(a.datastart, a.dataend, b.datastart);  // NaN rows compare too
+}
+
+TEST(CornerSystems, DifferInTheMeasureButDescribeAPositionAlike) {
+  const cv::Mat image = aerialPhotograph();
+  ASSERT_FALSE(image.empty());
+  std::vector<cv::KeyPoint> harris, klt;
+  cv::Mat harrisDescriptors, kltDescriptors;
+  detectAndDescribe<HarrisSystem>(image, harris, harrisDescriptors);
+  detectAndDescribe<KLTSystem>(image, klt, kltDescriptors);
+
+  std::map<std::pair<float, float>, int> kltRowAt;
+  for (int r = 0; r < static_cast<int>(klt.size()); ++r) kltRowAt[{klt[r].pt.x, klt[r].pt.y}] = r;
+  int common = 0;
+  for (int r = 0; r < static_cast<int>(harris.size()); ++r) {
+    const auto found = kltRowAt.find({harris[r].pt.x, harris[r].pt.y});
+    if (found == kltRowAt.end()) continue;
+    ++common;
+    EXPECT_TRUE(sameBytes(harrisDescriptors.row(r).clone(), kltDescriptors.row(found->second).clone()))
+        << "position " << harris[r].pt;
+  }
+  EXPECT_GT(common, 50);
+  EXPECT_LT(common, static_cast<int>(harris.size()));  // the measures really differ
+}
+
+template <class System>
+class CornerSystem : public testing::Test {};
+using CornerSystemTypes = testing::Types<HarrisSystem, KLTSystem>;
+TYPED_TEST_SUITE(CornerSystem, CornerSystemTypes);
+
+TYPED_TEST(CornerSystem, GivesAtMost400CornersInsideTheMarginWithOnePatchRowEach) {
+  const cv::Mat image = aerialPhotograph();
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat descriptors;
+  detectAndDescribe<TypeParam>(image, keypoints, descriptors);
+  ASSERT_FALSE(keypoints.empty());
+  EXPECT_LE(keypoints.size(), 400u);
+  EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
+  EXPECT_EQ(descriptors.cols, 49);
+  EXPECT_EQ(descriptors.type(), CV_32F);
+  for (const cv::KeyPoint& keypoint : keypoints) {
+    const cv::Point pt(static_cast<int>(keypoint.pt.x), static_cast<int>(keypoint.pt.y));
+    EXPECT_TRUE(pt.x >= borderMargin && pt.x < image.cols - borderMargin && pt.y >= borderMargin &&
+                pt.y < image.rows - borderMargin)
+        << pt;
+  }
+}
+
+TYPED_TEST(CornerSystem, DetectsTheSameCornersTwice) {
+  const cv::Mat image = aerialPhotograph();
+  std::vector<cv::KeyPoint> first, second;
+  cv::Mat firstDescriptors, secondDescriptors;
+  detectAndDescribe<TypeParam>(image, first, firstDescriptors);
+  detectAndDescribe<TypeParam>(image, second, secondDescriptors);
+  ASSERT_EQ(first.size(), second.size());
+  for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].pt, second[i].pt);
+  EXPECT_TRUE(sameBytes(firstDescriptors, secondDescriptors));
+}
+
+}  // namespace

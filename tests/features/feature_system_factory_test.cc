@@ -1,0 +1,93 @@
+#include "features/feature_system_factory.h"
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "features/feature_systems.h"
+#include "features/keypoint_filter.h"
+
+namespace {
+
+TEST(FeatureSystemFactory, CreatesTheSystemsInIndexOrder) {
+  EXPECT_NE(dynamic_cast<HarrisSystem*>(createFeatureSystem(0).get()), nullptr);
+  EXPECT_NE(dynamic_cast<KLTSystem*>(createFeatureSystem(1).get()), nullptr);
+  EXPECT_NE(dynamic_cast<SiftSystem*>(createFeatureSystem(2).get()), nullptr);
+  EXPECT_NE(dynamic_cast<SurfSystem*>(createFeatureSystem(3).get()), nullptr);
+  for (int index = 0; index < featureSystemCount; ++index) {
+    EXPECT_EQ(createFeatureSystem(index)->dispGradFactor, 2.0) << featureSystemName(index);
+  }
+  EXPECT_EQ(createFeatureSystem(featureSystemCount), nullptr);
+  EXPECT_EQ(createFeatureSystem(-1), nullptr);
+}
+
+// Every system on an empty image and on images a few pixels across, with
+// noise or a single bright dot: no exception, no keypoint that a patch
+// would not fit around, and one descriptor row per keypoint.
+using DegenerateImageCase = std::tuple<int, cv::Size, bool>;  // system index, size, noise
+
+class FeatureSystemOnDegenerateImage : public testing::TestWithParam<DegenerateImageCase> {};
+
+TEST_P(FeatureSystemOnDegenerateImage, FindsNothingItCannotDescribe) {
+  const auto [index, size, noise] = GetParam();
+  cv::Mat image(size, CV_8UC1, cv::Scalar(0));
+  if (!image.empty()) {
+    if (noise) {
+      cv::randu(image, 0, 256);
+    } else {
+      image.at<uchar>(size.height / 2, size.width / 2) = 255;
+    }
+  }
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(index);
+  std::vector<cv::KeyPoint> keypoints{cv::KeyPoint(1.0f, 1.0f, 1.0f)};  // replaced by detection
+  cv::Mat descriptors;
+  testing::internal::CaptureStdout();
+  EXPECT_NO_THROW(system->detectKeypoints(image, keypoints));
+  testing::internal::GetCapturedStdout();
+  for (const cv::KeyPoint& keypoint : keypoints) {
+    EXPECT_GE(static_cast<int>(keypoint.pt.x), borderMargin);
+    EXPECT_LT(static_cast<int>(keypoint.pt.x), image.cols - borderMargin);
+    EXPECT_GE(static_cast<int>(keypoint.pt.y), borderMargin);
+    EXPECT_LT(static_cast<int>(keypoint.pt.y), image.rows - borderMargin);
+  }
+  EXPECT_NO_THROW(system->computeDescriptors(image, keypoints, descriptors));
+  EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
+  if (keypoints.empty()) {
+    EXPECT_TRUE(descriptors.empty());
+  }
+}
+
+std::string degenerateCaseName(const testing::TestParamInfo<DegenerateImageCase>& info) {
+  const auto [index, size, noise] = info.param;
+  return featureSystemName(index) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) +
+         (noise ? "_noise" : "_dot");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EmptyAndTiny, FeatureSystemOnDegenerateImage,
+    testing::Combine(testing::Range(0, featureSystemCount),
+                     testing::Values(cv::Size(0, 0), cv::Size(1, 1), cv::Size(2, 2), cv::Size(3, 3),
+                                     cv::Size(5, 5), cv::Size(6, 6), cv::Size(7, 7), cv::Size(9, 9),
+                                     cv::Size(50, 1), cv::Size(2, 50), cv::Size(100, 4)),
+                     testing::Bool()),
+    degenerateCaseName);
+
+// Keypoints handed in for an empty image: the corner systems keep the row
+// layout with NaN rows, SIFT drops what it cannot describe; list and rows stay
+// in step either way. (SURF joins once its extractor exists.)
+class FeatureSystemDescribingAnEmptyImage : public testing::TestWithParam<int> {};
+
+TEST_P(FeatureSystemDescribingAnEmptyImage, KeepsListAndRowsInStep) {
+  std::vector<cv::KeyPoint> keypoints{cv::KeyPoint(10.0f, 10.0f, 2.0f), cv::KeyPoint(20.0f, 5.0f, 2.0f)};
+  cv::Mat descriptors;
+  EXPECT_NO_THROW(createFeatureSystem(GetParam())->computeDescriptors(cv::Mat(), keypoints, descriptors));
+  EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
+}
+
+constexpr int surfIndex = 3;
+INSTANTIATE_TEST_SUITE_P(HarrisKltSift, FeatureSystemDescribingAnEmptyImage, testing::Range(0, surfIndex),
+                         [](const testing::TestParamInfo<int>& info) { return featureSystemName(info.param); });
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "features/feature_systems.h"
+#include "features/keypoint_filter.h"
+
+namespace {
+
+struct Features {
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat descriptors;
+};
+
+Features siftOn(const cv::Mat& image) {
+  SiftSystem system;
+  Features features;
+  testing::internal::CaptureStdout();  // the border filter's lines
+  system.detectKeypoints(image, features.keypoints);
+  testing::internal::GetCapturedStdout();
+  system.computeDescriptors(image, features.keypoints, features.descriptors);
+  return features;
+}
+
+bool sameKeypoint(const cv::KeyPoint& a, const cv::KeyPoint& b) {
+  return a.pt == b.pt && a.size == b.size && a.angle == b.angle && a.response == b.response &&
+         a.octave == b.octave;
+}
+
+TEST(SiftSystem, DescribesAPhotographTheSameWayTwiceInsideTheMargin) {
+  const cv::Mat image = cv::imread(MATCHJUDGE_FIXTURES "/aero1.jpg", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(image.empty());
+  const Features first = siftOn(image);
+  const Features second = siftOn(image);
+
+  ASSERT_GT(first.keypoints.size(), 100u);
+  EXPECT_EQ(first.descriptors.rows, static_cast<int>(first.keypoints.size()));
+  EXPECT_EQ(first.descriptors.cols, 128);
+  EXPECT_EQ(first.descriptors.type(), CV_32F);
+  for (const cv::KeyPoint& keypoint : first.keypoints) {
+    const cv::Point pt(static_cast<int>(keypoint.pt.x), static_cast<int>(keypoint.pt.y));
+    EXPECT_TRUE(pt.x >= borderMargin && pt.x < image.cols - borderMargin && pt.y >= borderMargin &&
+                pt.y < image.rows - borderMargin)
+        << keypoint.pt;
+  }
+
+  ASSERT_EQ(second.keypoints.size(), first.keypoints.size());
+  EXPECT_TRUE(std::equal(first.keypoints.begin(), first.keypoints.end(), second.keypoints.begin(), sameKeypoint));
+  EXPECT_EQ(cv::norm(first.descriptors, second.descriptors, cv::NORM_INF), 0.0);
+}
+
+// OpenCV's SIFT corrupted memory when it described keypoints of a 3 x 3 image.
+TEST(SiftSystem, DropsKeypointsOfAnImageTooSmallToDescribe) {
+  cv::Mat image(3, 3, CV_8UC1, cv::Scalar(0));
+  image.at<uchar>(1, 1) = 255;
+  std::vector<cv::KeyPoint> keypoints{cv::KeyPoint(1.0f, 1.0f, 2.0f)};
+  cv::Mat descriptors(1, 128, CV_32F);
+  SiftSystem().computeDescriptors(image, keypoints, descriptors);
+  EXPECT_TRUE(keypoints.empty());
+  EXPECT_TRUE(descriptors.empty());
+}
+
+}  // namespace
