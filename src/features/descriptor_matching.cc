@@ -1,0 +1,94 @@
+// Descriptor matching: for every descriptor of the first image, its nearest
+// and second-nearest descriptor of the second image, found in a FLANN forest
+// of 4 randomised kd-trees on the second image's descriptors (L2, which
+// reports squared distances; 64 checks, eps 0, sorted results). The nearest
+// is kept when d1 * 0.6 > d0, in double and strictly, so equal distances
+// and NaN reject.
+//
+// Rows with a NaN or infinite element (the patch descriptor of a flat patch)
+// take no part. FLANN cannot cope with them: they corrupt the kd-trees, so
+// that finite queries miss their true neighbours, and a non-finite query, or
+// an index with fewer than two finite rows, fails FLANN's search with an
+// assertion. Only the finite rows are indexed and searched, and their row
+// numbers are mapped back; when all rows are finite, the index is built on
+// the descriptors as given, so the result is exactly FLANN's.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/flann.hpp>
+
+#include "features/feature_system.h"
+
+namespace {
+
+constexpr int kdTreeCount = 4;
+constexpr int searchChecks = 64;
+constexpr float searchEps = 0;
+constexpr bool sortedResults = true;
+constexpr int neighbourCount = 2;
+constexpr double ratioTestFactor = 0.6;
+
+// The finite rows of a descriptor matrix, continuous, in their order, with
+// the row number each had in the matrix.
+class FiniteRows {
+ public:
+  explicit FiniteRows(const cv::Mat& descriptors) {
+    for (int row = 0; row < descriptors.rows; ++row) {
+      const float* values = descriptors.ptr<float>(row);
+      if (std::all_of(values, values + descriptors.cols, [](float v) { return std::isfinite(v); })) {
+        originalRows_.push_back(row);
+      }
+    }
+    if (static_cast<int>(originalRows_.size()) == descriptors.rows && descriptors.isContinuous()) {
+      rows_ = descriptors;
+      originalRows_.clear();
+      return;
+    }
+    rows_.create(static_cast<int>(originalRows_.size()), descriptors.cols, CV_32F);
+    for (int row = 0; row < rows_.rows; ++row) descriptors.row(originalRows_[row]).copyTo(rows_.row(row));
+  }
+
+  const cv::Mat& rows() const { return rows_; }
+  int originalRow(int row) const { return originalRows_.empty() ? row : originalRows_[row]; }
+
+ private:
+  cv::Mat rows_;
+  // Empty when rows_ is the matrix itself.
+  std::vector<int> originalRows_;
+};
+
+}  // namespace
+
+void FeatureSystem::matchDescriptors(const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& descriptors1,
+                                     const std::vector<cv::KeyPoint>& keypoints2, const cv::Mat& descriptors2,
+                                     std::vector<Match>& matches) {
+  if (descriptors1.empty() || descriptors2.empty()) return;
+  // Every row must have its keypoint, and FLANN's L2 needs floats of one width.
+  CV_Assert(descriptors1.type() == CV_32F && descriptors2.type() == CV_32F &&
+            descriptors1.cols == descriptors2.cols && descriptors1.rows == static_cast<int>(keypoints1.size()) &&
+            descriptors2.rows == static_cast<int>(keypoints2.size()));
+
+  const FiniteRows indexed(descriptors2);
+  if (indexed.rows().rows < neighbourCount) return;
+  const FiniteRows queries(descriptors1);
+  if (queries.rows().empty()) return;
+
+  cv::flann::Index flann_index(indexed.rows(), cv::flann::KDTreeIndexParams(kdTreeCount), cvflann::FLANN_DIST_L2);
+  const int n = queries.rows().rows;
+  cv::Mat m_indices(n, neighbourCount, CV_32S);
+  cv::Mat m_dists(n, neighbourCount, CV_32F);
+  flann_index.knnSearch(queries.rows(), m_indices, m_dists, neighbourCount,
+                        cv::flann::SearchParams(searchChecks, searchEps, sortedResults));
+
+  for (int i = 0; i < n; ++i) {
+    const double d0 = m_dists.at<float>(i, 0);
+    const double d1 = m_dists.at<float>(i, 1);
+    if (d1 * ratioTestFactor > d0) {
+      const int nearest = indexed.originalRow(m_indices.at<int>(i, 0));
+      matches.emplace_back(keypoints1[queries.originalRow(i)].pt, keypoints2[nearest].pt);
+    }
+  }
+}

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/flann.hpp>
+
+#include "features/feature_system.h"
+
+namespace {
+
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+// Matching is shared by all systems; this one detects nothing.
+class PlainSystem : public FeatureSystem {
+ public:
+  void detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>& keypoints) override { keypoints.clear(); }
+  void computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat& descriptors) override {
+    descriptors.release();
+  }
+};
+
+cv::Mat descriptorRows(const std::vector<std::vector<float>>& rows) {
+  cv::Mat descriptors(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()), CV_32F);
+  for (int r = 0; r < descriptors.rows; ++r) {
+    for (int c = 0; c < descriptors.cols; ++c) descriptors.at<float>(r, c) = rows[r][c];
+  }
+  return descriptors;
+}
+
+// Keypoint i of the first image lies at (i, 1), of the second at (i, 2), so
+// a match names the two rows it pairs.
+std::vector<cv::KeyPoint> keypointsFor(const cv::Mat& descriptors, float y) {
+  std::vector<cv::KeyPoint> keypoints;
+  for (int i = 0; i < descriptors.rows; ++i) keypoints.emplace_back(cv::Point2f(static_cast<float>(i), y), 1.0f);
+  return keypoints;
+}
+
+struct RowPair {
+  int first;
+  int second;
+  bool operator==(const RowPair& other) const { return first == other.first && second == other.second; }
+};
+
+std::ostream& operator<<(std::ostream& out, const RowPair& pair) {
+  return out << "(" << pair.first << ", " << pair.second << ")";
+}
+
+std::vector<RowPair> rowPairs(const std::vector<Match>& matches) {
+  std::vector<RowPair> pairs;
+  for (const Match& m : matches) {
+    EXPECT_EQ(m.pt1.y, 1.0f);
+    EXPECT_EQ(m.pt2.y, 2.0f);
+    pairs.push_back({static_cast<int>(m.pt1.x), static_cast<int>(m.pt2.x)});
+  }
+  return pairs;
+}
+
+std::vector<Match> match(const cv::Mat& descriptors1, const cv::Mat& descriptors2,
+                         std::vector<Match> matches = {}) {
+  PlainSystem system;
+  system.matchDescriptors(keypointsFor(descriptors1, 1), descriptors1, keypointsFor(descriptors2, 2), descriptors2,
+                          matches);
+  return matches;
+}
+
+// Rows of uniform random values, each far from every other.
+cv::Mat randomDescriptors(int rows, int cols, unsigned seed) {
+  cv::Mat descriptors(rows, cols, CV_32F);
+  cv::RNG random(seed);
+  random.fill(descriptors, cv::RNG::UNIFORM, 0.0, 1.0);
+  return descriptors;
+}
+
+// Copies of rows of source, moved a little: row i is nearest to source row
+// sourceRows[i], far nearer than to any other.
+cv::Mat nearCopies(const cv::Mat& source, const std::vector<int>& sourceRows) {
+  cv::Mat copies(static_cast<int>(sourceRows.size()), source.cols, CV_32F);
+  for (int i = 0; i < copies.rows; ++i) {
+    source.row(sourceRows[i]).copyTo(copies.row(i));
+    copies.at<float>(i, 0) += 0.01f;
+  }
+  return copies;
+}
+
+}  // namespace
+
+TEST(MatchDescriptors, RatioTestOnSquaredDistances) {
+  // The query is the origin; the two nearest rows lie at the given squared
+  // distances, a third row far away.
+  struct Case {
+    const char* name;
+    std::vector<float> nearest, second;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"10 and 20: 12 > 10", {1, 3, 0}, {2, 4, 0}, true},
+      {"12 and 20: 12 is not above 12", {2, 2, 2}, {2, 4, 0}, false},
+      {"0 and 1", {0, 0, 0}, {1, 0, 0}, true},
+      {"0 and 0", {0, 0, 0}, {0, 0, 0}, false},
+      {"10 and 17", {1, 3, 0}, {1, 4, 0}, true},
+      {"10 and 16", {1, 3, 0}, {0, 4, 0}, false},
+  };
+  for (const Case& c : cases) {
+    const cv::Mat indexed = descriptorRows({{90, 90, 90}, c.second, c.nearest});
+    const std::vector<RowPair> pairs = rowPairs(match(descriptorRows({{0, 0, 0}}), indexed));
+    if (c.accepted) {
+      EXPECT_EQ(pairs, (std::vector<RowPair>{{0, 2}})) << c.name;
+    } else {
+      EXPECT_TRUE(pairs.empty()) << c.name;
+    }
+  }
+}
+
+TEST(MatchDescriptors, SharedNeighboursInQueryOrderAfterExistingMatches) {
+  const cv::Mat indexed = descriptorRows({{50, 0}, {0, 0}, {0, 30}});
+  const cv::Mat queries = descriptorRows({{0, 1}, {49, 0}, {25, 15}, {0, 0}});
+  const Match earlier({7, 7}, {8, 8});
+  const std::vector<Match> matches = match(queries, indexed, {earlier});
+  ASSERT_FALSE(matches.empty());
+  EXPECT_EQ(matches[0].pt1, earlier.pt1);
+  EXPECT_EQ(matches[0].pt2, earlier.pt2);
+  // Query 2 is about as far from all three rows and is rejected; queries 0
+  // and 3 share their nearest row.
+  EXPECT_EQ(rowPairs({matches.begin() + 1, matches.end()}), (std::vector<RowPair>{{0, 1}, {1, 0}, {3, 1}}));
+}
+
+TEST(MatchDescriptors, NothingToMatchAppendsNothing) {
+  const cv::Mat two = descriptorRows({{0, 0}, {5, 5}});
+  const cv::Mat empty(0, 2, CV_32F);
+  const Match earlier({1, 1}, {2, 2});
+  struct Case {
+    const char* name;
+    cv::Mat first, second;
+  };
+  const std::vector<Case> cases = {
+      {"empty first", empty, two},
+      {"empty second", two, empty},
+      {"unallocated first", cv::Mat(), two},
+      {"one row indexed", two, descriptorRows({{0, 0}})},
+      {"one finite row indexed", two, descriptorRows({{0, 0}, {notANumber, 0}})},
+      {"no finite query", descriptorRows({{notANumber, 1}}), two},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Match> matches = match(c.first, c.second, {earlier});
+    ASSERT_EQ(matches.size(), 1u) << c.name;
+    EXPECT_EQ(matches[0].pt1, earlier.pt1) << c.name;
+  }
+}
+
+TEST(MatchDescriptors, NonFiniteRowsTakeNoPart) {
+  // Unfiltered, these rows make FLANN miss true neighbours or fail.
+  cv::theRNG() = cv::RNG(5);
+  cv::Mat indexed = randomDescriptors(600, 49, 3);
+  for (int row = 1; row < indexed.rows; row += 3) indexed.row(row).setTo(notANumber);
+  indexed.at<float>(5, 20) = std::numeric_limits<float>::infinity();
+  const std::vector<int> sources = {0, 2, 3, 597, 599, 300};
+  cv::Mat queries = nearCopies(indexed, sources);
+  queries.at<float>(2, 7) = notANumber;
+
+  const std::vector<RowPair> pairs = rowPairs(match(queries, indexed));
+  EXPECT_EQ(pairs, (std::vector<RowPair>{{0, 0}, {1, 2}, {3, 597}, {4, 599}, {5, 300}}));
+}
+
+TEST(MatchDescriptors, FiniteDescriptorsGiveExactlyFlannsResult) {
+  // Many rows of few dimensions, so that the search is truly approximate and
+  // depends on the random trees; both runs start from the same random state.
+  const cv::Mat indexed = randomDescriptors(3000, 8, 11);
+  const cv::Mat queries = randomDescriptors(500, 8, 12);
+
+  cv::theRNG() = cv::RNG(99);
+  const std::vector<Match> matches = match(queries, indexed);
+
+  cv::theRNG() = cv::RNG(99);
+  cv::flann::Index index(indexed, cv::flann::KDTreeIndexParams(4), cvflann::FLANN_DIST_L2);
+  cv::Mat indices(queries.rows, 2, CV_32S), dists(queries.rows, 2, CV_32F);
+  index.knnSearch(queries, indices, dists, 2, cv::flann::SearchParams(64, 0, true));
+  std::vector<RowPair> expected;
+  for (int i = 0; i < queries.rows; ++i) {
+    if (dists.at<float>(i, 1) * 0.6 > dists.at<float>(i, 0)) expected.push_back({i, indices.at<int>(i, 0)});
+  }
+  ASSERT_GT(expected.size(), 10u);
+  EXPECT_EQ(rowPairs(matches), expected);
+}
