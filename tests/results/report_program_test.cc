@@ -25,7 +25,7 @@ std::string shellQuoted(const std::string& text) {
 // The console output goes to a folder of its own, so that the results
 // folder holds only what the program writes.
 ProgramRun runReport(const std::vector<std::string>& arguments) {
-  TemporaryFolder console;
+  TempFolder console;
   std::string command = shellQuoted(MATCHJUDGE_BINARY_DIR "/matchjudge-report");
   for (const std::string& argument : arguments) command += " " + shellQuoted(argument);
   command += " >" + shellQuoted((console.path() / "out").string());
@@ -62,7 +62,7 @@ TEST(ReportProgram, HelpPrintsUsageAndExitsWithZero) {
 }
 
 TEST(ReportProgram, WorkedExampleWritesTheReportAndPrintsTheTable) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("Tower.csv", towerHarrisAndKlt);
   folder.write("session.journal", "journal");
   folder.write("report/left-over.txt", "from an earlier run");
@@ -153,7 +153,7 @@ TEST(ReportProgram, MalformedFolderFailsAndWritesNothing) {
        "/Bridge.csv:2: row image \"b\" is not in the header"},
   };
   for (const MalformedCase& malformed : cases) {
-    TemporaryFolder folder;
+    TempFolder folder;
     for (const auto& [name, content] : malformed.files) folder.write(name, content);
     folder.write("report/earlier.txt", "an earlier report");
     const auto before = folder.snapshot();

@@ -75,7 +75,7 @@ TEST(ParseLandmarkFile, EmptyFileHasEveryBlockMissing) {
 }
 
 TEST(ReadResultsFolder, ReadsOnlyTheLandmarkFilesInByteOrder) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("b.csv", "HARRIS,b\nb,1,\n");
   folder.write("B.csv", "HARRIS,B\nB,0,\n");
   folder.write(".csv", "HARRIS,x\nx,1,\n");  // the landmark with the empty name
@@ -92,7 +92,7 @@ TEST(ReadResultsFolder, ReadsOnlyTheLandmarkFilesInByteOrder) {
 }
 
 TEST(ReadResultsFolder, NamesTheFolderWhenThereIsNothingToReport) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("session.journal", "");
   folder.write("report/summary.csv", "");
   EXPECT_EQ(readError(folder.path()),

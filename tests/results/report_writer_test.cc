@@ -92,7 +92,7 @@ TEST(SummaryCsv, OneImageLandmarkLeavesItsDistinctSharesEmpty) {
 }
 
 TEST(WriteReportFolder, ReplacesAnEarlierReportAndLeavesTheRestAlone) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("Tower.csv", towerHarrisAndKlt);
   folder.write("session.journal", "journal");
   folder.write("report/judgements.csv", "earlier");
@@ -110,7 +110,7 @@ TEST(WriteReportFolder, ReplacesAnEarlierReportAndLeavesTheRestAlone) {
 }
 
 TEST(WriteReportFolder, AFailedWriteKeepsTheEarlierReport) {
-  TemporaryFolder folder;
+  TempFolder folder;
   folder.write("report/summary.csv", "earlier");
   const auto before = folder.snapshot();
   // A file name that leads into a folder that does not exist cannot be written.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -39,6 +40,20 @@ class TempFolder {
     return file;
   }
 
+  // The content of the file at relative.
+  std::string read(const std::string& relative) const;
+
+  // Every entry below the folder with the content of its files, to show
+  // that something left the folder as it was.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_)) {
+      const std::string relative = std::filesystem::relative(entry.path(), path_).string();
+      entries[relative] = entry.is_regular_file() ? read(relative) : "<folder>";
+    }
+    return entries;
+  }
+
  private:
   std::filesystem::path path_;
 };
@@ -47,3 +62,5 @@ inline std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+inline std::string TempFolder::read(const std::string& relative) const { return readFile(path_ / relative); }
