@@ -34,7 +34,7 @@ constexpr float searchEps = 0;
 constexpr bool sortedResults = true;
 constexpr int neighbourCount = 2;
 constexpr double ratioTestFactor = 0.6;
-// Queries per parallel search: each takes some milliseconds.
+// Queries per parallel search: a block takes a millisecond or more.
 constexpr int queryBlock = 128;
 
 // The finite rows of a descriptor matrix, continuous, in their order, with

@@ -64,10 +64,11 @@ __attribute__((target("avx"))) inline __m256d squaredLength(__m256d x, __m256d y
 
 // The same operations as gradientFromDifferences. Where every displacement
 // difference is 0 and every midpoint distance positive, each gradient is
-// exactly +0 and the square roots and divisions are skipped: the pair of an
-// image with itself consists of such groups.
-__attribute__((target("avx"))) inline AvxGradients groupGradients(const GradientGeometry& geometry,
-                                                                   const AvxMatch& row, int j) {
+// exactly +0, which adds nothing to a total (totals are never -0): then the
+// result is false and g is left unset. The pair of an image with itself
+// consists of such groups.
+__attribute__((target("avx"))) inline bool groupGradients(const GradientGeometry& geometry, const AvxMatch& row,
+                                                          int j, AvxGradients& g) {
   const __m256 midDx = _mm256_sub_ps(_mm256_loadu_ps(&geometry.midX[j]), row.midX);
   const __m256 midDy = _mm256_sub_ps(_mm256_loadu_ps(&geometry.midY[j]), row.midY);
   const __m256 dispDx = _mm256_sub_ps(_mm256_loadu_ps(&geometry.dispX[j]), row.dispX);
@@ -77,12 +78,14 @@ __attribute__((target("avx"))) inline AvxGradients groupGradients(const Gradient
   const __m256d dispLow = squaredLength(lowHalf(dispDx), lowHalf(dispDy));
   const __m256d dispHigh = squaredLength(highHalf(dispDx), highHalf(dispDy));
   const __m256d zero = _mm256_setzero_pd();
-  const __m256d zeroLow = _mm256_and_pd(_mm256_cmp_pd(dispLow, zero, _CMP_EQ_OQ), _mm256_cmp_pd(midLow, zero, _CMP_GT_OQ));
+  const __m256d zeroLow =
+      _mm256_and_pd(_mm256_cmp_pd(dispLow, zero, _CMP_EQ_OQ), _mm256_cmp_pd(midLow, zero, _CMP_GT_OQ));
   const __m256d zeroHigh =
       _mm256_and_pd(_mm256_cmp_pd(dispHigh, zero, _CMP_EQ_OQ), _mm256_cmp_pd(midHigh, zero, _CMP_GT_OQ));
-  if (_mm256_movemask_pd(_mm256_and_pd(zeroLow, zeroHigh)) == 0xF) return {zero, zero};
-  return {_mm256_div_pd(_mm256_sqrt_pd(dispLow), _mm256_sqrt_pd(midLow)),
-          _mm256_div_pd(_mm256_sqrt_pd(dispHigh), _mm256_sqrt_pd(midHigh))};
+  if (_mm256_movemask_pd(_mm256_and_pd(zeroLow, zeroHigh)) == 0xF) return false;
+  g.low = _mm256_div_pd(_mm256_sqrt_pd(dispLow), _mm256_sqrt_pd(midLow));
+  g.high = _mm256_div_pd(_mm256_sqrt_pd(dispHigh), _mm256_sqrt_pd(midHigh));
+  return true;
 }
 
 // Sets the lane of column i, the row's own, to +0.
@@ -94,8 +97,7 @@ __attribute__((target("avx"))) inline void clearOwnLane(int i, int j, AvxGradien
   g.high = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_setr_pd(4, 5, 6, 7), own, _CMP_EQ_OQ), g.high);
 }
 
-// In a diagonal tile the own lane adds +0, which leaves a total unchanged:
-// totals are never -0.
+// In a diagonal tile the own lane adds +0, which leaves a total unchanged.
 __attribute__((target("avx"))) void accumulateGradientTileAvx(const GradientGeometry& geometry,
                                                               const GradientTile& tile, double* totals) {
   alignas(32) double lanes[gradientLanes];
@@ -103,7 +105,8 @@ __attribute__((target("avx"))) void accumulateGradientTileAvx(const GradientGeom
     const AvxMatch row = broadcastMatch(geometry, i);
     double rowTotal = totals[i];
     for (int j = tile.columnBegin; j < tile.columnEnd; j += gradientLanes) {
-      AvxGradients g = groupGradients(geometry, row, j);
+      AvxGradients g;
+      if (!groupGradients(geometry, row, j, g)) continue;
       if (tile.diagonal()) clearOwnLane(i, j, g);
       _mm256_store_pd(lanes, g.low);
       _mm256_store_pd(lanes + 4, g.high);

@@ -284,7 +284,9 @@ TEST(DisplacementGradientFilter, MatchesOracleOnVariedMatchSets) {
   ASSERT_GE(oracleDisplacementGradientFilter(escalatingMatches(), 2.0).passes, 10);
 
   for (bool vectorised : {true, false}) {
-    for (const Case& c : cases) expectSameAsOracle(c.matches, vectorised, c.name + (vectorised ? " vectorised" : " scalar"));
+    for (const Case& c : cases) {
+      expectSameAsOracle(c.matches, vectorised, c.name + (vectorised ? " vectorised" : " scalar"));
+    }
   }
 }
 
