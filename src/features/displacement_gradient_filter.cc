@@ -114,12 +114,14 @@ bool numberOrder(double a, double b) { return a < b || (!std::isnan(a) && std::i
 void runDisplacementGradientFilter(const std::vector<Match>& matches, double dispGradFactor, bool vectorised,
                                    std::vector<double>& dispgrad, double& median) {
   const GradientGeometry geometry = gradientGeometry(matches);
-  std::vector<int> valid(matches.size());
-  for (std::size_t i = 0; i < valid.size(); ++i) valid[i] = static_cast<int>(i);
+  // The matches still taking part, ascending; totals[k] is that of match
+  // validPoints[k].
+  std::vector<int> validPoints(matches.size());
+  for (std::size_t i = 0; i < validPoints.size(); ++i) validPoints[i] = static_cast<int>(i);
   std::vector<double> totals;
   double passMedian = medianReplacement;
   for (;;) {
-    totals = passTotals(selectGeometry(geometry, valid), vectorised);
+    totals = passTotals(selectGeometry(geometry, validPoints), vectorised);
 
     std::vector<double> temp_vector = totals;
     passMedian = FeatureSystem::selectMedian(temp_vector);
@@ -127,15 +129,15 @@ void runDisplacementGradientFilter(const std::vector<Match>& matches, double dis
 
     const double limit = passMedian * dispGradFactor;
     std::vector<int> kept;
-    for (std::size_t k = 0; k < valid.size(); ++k) {
-      if (!(limit < totals[k])) kept.push_back(valid[k]);
+    for (std::size_t k = 0; k < validPoints.size(); ++k) {
+      if (!(limit < totals[k])) kept.push_back(validPoints[k]);
     }
-    if (kept.size() == valid.size()) break;
-    valid = std::move(kept);
+    if (kept.size() == validPoints.size()) break;
+    validPoints = std::move(kept);
   }
 
   dispgrad.assign(matches.size(), rejectedDispGrad);
-  for (std::size_t k = 0; k < valid.size(); ++k) dispgrad[valid[k]] = totals[k];
+  for (std::size_t k = 0; k < validPoints.size(); ++k) dispgrad[validPoints[k]] = totals[k];
   median = passMedian;
 }
 
