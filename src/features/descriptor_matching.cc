@@ -12,6 +12,10 @@
 // assertion. Only the finite rows are indexed and searched, and their row
 // numbers are mapped back; when all rows are finite, the index is built on
 // the descriptors as given, so the result is exactly FLANN's.
+//
+// FLANN searches every query on its own: the trees are only read, and each
+// thread searches with a heap of its own. So the queries are searched in
+// parallel blocks, with the result of one search over all of them.
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +34,8 @@ constexpr float searchEps = 0;
 constexpr bool sortedResults = true;
 constexpr int neighbourCount = 2;
 constexpr double ratioTestFactor = 0.6;
+// Queries per parallel search: a block takes a millisecond or more.
+constexpr int queryBlock = 128;
 
 // The finite rows of a descriptor matrix, continuous, in their order, with
 // the row number each had in the matrix.
@@ -80,8 +86,14 @@ void FeatureSystem::matchDescriptors(const std::vector<cv::KeyPoint>& keypoints1
   const int n = queries.rows().rows;
   cv::Mat m_indices(n, neighbourCount, CV_32S);
   cv::Mat m_dists(n, neighbourCount, CV_32F);
-  flann_index.knnSearch(queries.rows(), m_indices, m_dists, neighbourCount,
-                        cv::flann::SearchParams(searchChecks, searchEps, sortedResults));
+  const int blocks = (n + queryBlock - 1) / queryBlock;
+  cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
+    const int begin = range.start * queryBlock;
+    const int end = std::min(n, range.end * queryBlock);
+    flann_index.knnSearch(queries.rows().rowRange(begin, end), m_indices.rowRange(begin, end),
+                          m_dists.rowRange(begin, end), neighbourCount,
+                          cv::flann::SearchParams(searchChecks, searchEps, sortedResults));
+  }, blocks);
 
   for (int i = 0; i < n; ++i) {
     const double d0 = m_dists.at<float>(i, 0);

@@ -2,31 +2,30 @@
 // displacement disagrees with those of all other matches, relative to their
 // distance, and rejects matches far above the median score.
 //
-// Steps: g(i, j) for every pair of matches (displacement_gradient_kernels.h);
-// then passes: the total S_i of every valid match i is the sum of g(i, j) over
-// the other valid matches j, added in ascending j in double, from scratch;
-// M is the value at position count / 2 of the sorted totals (1e30 when
-// |M| < 1e-20); every valid match with M * dispGradFactor < S_i is rejected.
-// Passes repeat until one rejects nothing. Results: dispgrad[i] = S_i of the
-// final pass, or 999999 for a rejected match; median = M of the final pass.
+// Steps: passes, each computing the total S_i of every valid match i, the
+// sum of g(i, j) (displacement_gradient_kernels.h) over the other valid
+// matches j, added in ascending j in double, from scratch; then M, the value
+// at position count / 2 of the sorted totals (1e30 when |M| < 1e-20); then
+// rejecting every valid match with M * dispGradFactor < S_i. Passes repeat
+// until one rejects nothing. Results: dispgrad[i] = S_i of the final pass, or
+// 999999 for a rejected match; median = M of the final pass.
 //
 // Two matches with coinciding midpoints have the gradient 0/0 (NaN) or x/0
 // (infinity). A NaN total is never rejected and ranks above every number in
 // the median, so M is NaN only when more than half of the totals are.
 //
-// Speed and memory: while the n x n matrix of gradients fits the budget it is
-// computed once (each pair once) and a pass only adds; past the budget every
-// pass recomputes the gradients of the valid matches, using O(n) memory.
-// Groups of totals are computed in parallel, each total by one lane that
-// adds in ascending j, so neither choice nor the thread count changes a bit
-// of the results.
+// Speed and memory: no n x n matrix is kept. Every pass evaluates each pair
+// of valid matches once and adds g to both totals, in square tiles run in
+// waves so that every total still receives its terms in ascending order; the
+// tiles of a wave run in parallel. Memory is O(n), and neither the tiling
+// nor the number of threads changes a bit of the results.
 
 #include "features/displacement_gradient_filter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
+#include <utility>
 
 #include <opencv2/core.hpp>
 
@@ -38,147 +37,113 @@ namespace {
 constexpr double rejectedDispGrad = 999999;
 constexpr double negligibleMedian = 1e-20;
 constexpr double medianReplacement = 1e30;
-// Below this many gradient evaluations or additions a step runs on the
-// calling thread: handing it to other threads would cost more.
-constexpr double parallelWork = 1 << 16;
+// Below this many gradient evaluations a wave runs on the calling thread:
+// handing it to other threads would cost more.
+constexpr double parallelWork = 1 << 12;
+// Tile edges: about tilesPerThread tiles per thread along each edge keep all
+// threads busy in the waves below, and a tile should outweigh its scheduling.
+constexpr int tilesPerThread = 8;
+constexpr int smallestTile = 32;
+constexpr int largestTile = 256;
 
-int groupCount(int count) { return (count + gradientLanes - 1) / gradientLanes; }
-
-std::size_t matrixRowStride(int count) { return static_cast<std::size_t>(groupCount(count)) * gradientLanes; }
-
-// Runs body(group) for every group, in parallel when the work is large.
-void forEachGroup(int groups, double work, const std::function<void(int)>& body) {
-  if (work < parallelWork || groups < 2) {
-    for (int group = 0; group < groups; ++group) body(group);
+// Runs body(task) for task = 0 ... tasks - 1, in parallel when the work is
+// large.
+void forEachTask(int tasks, double work, const std::function<void(int)>& body) {
+  if (work < parallelWork || tasks < 2) {
+    for (int task = 0; task < tasks; ++task) body(task);
     return;
   }
   cv::parallel_for_(
-      cv::Range(0, groups),
+      cv::Range(0, tasks),
       [&](const cv::Range& range) {
-        for (int group = range.start; group < range.end; ++group) body(group);
+        for (int task = range.start; task < range.end; ++task) body(task);
       },
-      groups);
+      tasks);
 }
 
-// The totals of one pass.
-class GradientTotals {
+// Square tiles over count matches; tile r covers [r * edge, (r + 1) * edge).
+class Tiling {
  public:
-  virtual ~GradientTotals() = default;
-  // Sets totals[i] for every valid match i (valid is ascending); entries of
-  // other matches may change too.
-  virtual void compute(const std::vector<int>& valid, std::vector<double>& totals) = 0;
-};
-
-// The matrix of all gradients, computed once; a total sums column segments
-// of the rows of the valid matches, which by symmetry are its row entries.
-class MatrixTotals : public GradientTotals {
- public:
-  MatrixTotals(const GradientGeometry& geometry, bool vectorised)
-      : count_(geometry.count),
-        stride_(matrixRowStride(geometry.count)),
-        matrix_(new double[static_cast<std::size_t>(geometry.count) * stride_]) {
-    const double pairs = 0.5 * count_ * count_;
-    forEachGroup(groupCount(count_), pairs, [&](int group) {
-      storeGroupGradients(geometry, group * gradientLanes, vectorised, matrix_.get(), stride_);
-    });
-    for (int row = 0; row < count_; ++row) {
-      std::fill(matrix_.get() + row * stride_ + count_, matrix_.get() + (row + 1) * stride_, 0.0);
-    }
+  explicit Tiling(int count) : count_(count) {
+    const int threads = std::max(1, cv::getNumThreads());
+    const int edge = count / (tilesPerThread * threads) / gradientLanes * gradientLanes;
+    edge_ = std::clamp(edge, smallestTile, largestTile);
+    tiles_ = (count + edge_ - 1) / edge_;
   }
 
-  // The diagonal is 0, so the own row adds +0 and changes nothing.
-  void compute(const std::vector<int>& valid, std::vector<double>& totals) override {
-    const double additions = static_cast<double>(valid.size()) * count_;
-    forEachGroup(groupCount(count_), additions, [&](int group) {
-      const int first = group * gradientLanes;
-      double sums[gradientLanes] = {};
-      for (int j : valid) {
-        const double* segment = matrix_.get() + j * stride_ + first;
-        for (int l = 0; l < gradientLanes; ++l) sums[l] += segment[l];
-      }
-      const int lanes = std::min(gradientLanes, count_ - first);
-      for (int l = 0; l < lanes; ++l) totals[first + l] = sums[l];
-    });
+  int tiles() const { return tiles_; }
+  int edge() const { return edge_; }
+  GradientTile tile(int row, int column) const {
+    return {row * edge_, std::min(count_, (row + 1) * edge_), column * edge_, std::min(count_, (column + 1) * edge_)};
   }
 
  private:
   int count_;
-  std::size_t stride_;
-  std::unique_ptr<double[]> matrix_;
+  int edge_;
+  int tiles_;
 };
 
-// Recomputes the gradients among the valid matches in every pass.
-class StreamedTotals : public GradientTotals {
- public:
-  StreamedTotals(const GradientGeometry& geometry, bool vectorised) : geometry_(geometry), vectorised_(vectorised) {}
-
-  void compute(const std::vector<int>& valid, std::vector<double>& totals) override {
-    const GradientGeometry selected = selectGeometry(geometry_, valid);
-    const int count = selected.count;
-    const double pairs = static_cast<double>(count) * count;
-    forEachGroup(groupCount(count), pairs, [&](int group) {
-      const int first = group * gradientLanes;
-      double sums[gradientLanes];
-      sumGroupGradients(selected, first, vectorised_, sums);
-      const int lanes = std::min(gradientLanes, count - first);
-      for (int l = 0; l < lanes; ++l) totals[valid[first + l]] = sums[l];
+// The totals of the valid matches (geometry holds them, in ascending match
+// order), each pair evaluated once: tile (r, c), c <= r, adds g(i, j) both to
+// the totals of its rows and to those of its columns. A total receives its
+// terms in ascending order when the tiles run in waves of equal r + c: row
+// tile r receives column tiles 0 ... r as rows in waves r ... 2r, then tiles
+// r + 1, r + 2, ... as columns in waves 2r + 1, 2r + 2, ... The tiles of one
+// wave share no row or column, so they run in parallel.
+std::vector<double> passTotals(const GradientGeometry& geometry, bool vectorised) {
+  const Tiling tiling(geometry.count);
+  std::vector<double> totals(geometry.count, 0.0);
+  for (int wave = 0; wave <= 2 * (tiling.tiles() - 1); ++wave) {
+    const int firstColumn = std::max(0, wave - (tiling.tiles() - 1));
+    const int lastColumn = wave / 2;
+    const int tiles = lastColumn - firstColumn + 1;
+    const double work = static_cast<double>(tiles) * tiling.edge() * tiling.edge();
+    forEachTask(tiles, work, [&](int task) {
+      const int column = firstColumn + task;
+      accumulateGradientTile(geometry, tiling.tile(wave - column, column), vectorised, totals.data());
     });
   }
-
- private:
-  const GradientGeometry& geometry_;
-  bool vectorised_;
-};
+  return totals;
+}
 
 // Numbers in ascending order, NaN after all of them.
 bool numberOrder(double a, double b) { return a < b || (!std::isnan(a) && std::isnan(b)); }
 
 }  // namespace
 
-std::size_t gradientMatrixBytes(int count) {
-  return static_cast<std::size_t>(count) * matrixRowStride(count) * sizeof(double);
-}
-
-void runDisplacementGradientFilter(const std::vector<Match>& matches, double dispGradFactor,
-                                   const DisplacementGradientSettings& settings, std::vector<double>& dispgrad,
-                                   double& median) {
-  const int count = static_cast<int>(matches.size());
+void runDisplacementGradientFilter(const std::vector<Match>& matches, double dispGradFactor, bool vectorised,
+                                   std::vector<double>& dispgrad, double& median) {
   const GradientGeometry geometry = gradientGeometry(matches);
-  std::unique_ptr<GradientTotals> gradientTotals;
-  if (gradientMatrixBytes(count) <= settings.matrixBudgetBytes) {
-    gradientTotals = std::make_unique<MatrixTotals>(geometry, settings.vectorised);
-  } else {
-    gradientTotals = std::make_unique<StreamedTotals>(geometry, settings.vectorised);
-  }
-
-  std::vector<int> valid(count);
-  for (int i = 0; i < count; ++i) valid[i] = i;
-  std::vector<double> totals(count, 0.0);
-  std::vector<double> temp_vector;
+  // The matches still taking part, ascending; totals[k] is that of match
+  // validPoints[k].
+  std::vector<int> validPoints(matches.size());
+  for (std::size_t i = 0; i < validPoints.size(); ++i) validPoints[i] = static_cast<int>(i);
+  std::vector<double> totals;
   double passMedian = medianReplacement;
   for (;;) {
-    gradientTotals->compute(valid, totals);
+    totals = passTotals(selectGeometry(geometry, validPoints), vectorised);
 
-    temp_vector.clear();
-    for (int i : valid) temp_vector.push_back(totals[i]);
+    std::vector<double> temp_vector = totals;
     passMedian = FeatureSystem::selectMedian(temp_vector);
     if (std::fabs(passMedian) < negligibleMedian) passMedian = medianReplacement;
 
     const double limit = passMedian * dispGradFactor;
-    const auto rejected = [&](int i) { return limit < totals[i]; };
-    const auto kept = std::remove_if(valid.begin(), valid.end(), rejected);
-    if (kept == valid.end()) break;
-    valid.erase(kept, valid.end());
+    std::vector<int> kept;
+    for (std::size_t k = 0; k < validPoints.size(); ++k) {
+      if (!(limit < totals[k])) kept.push_back(validPoints[k]);
+    }
+    if (kept.size() == validPoints.size()) break;
+    validPoints = std::move(kept);
   }
 
   dispgrad.assign(matches.size(), rejectedDispGrad);
-  for (int i : valid) dispgrad[i] = totals[i];
+  for (std::size_t k = 0; k < validPoints.size(); ++k) dispgrad[validPoints[k]] = totals[k];
   median = passMedian;
 }
 
 void FeatureSystem::filterByDisplacementGradient(const std::vector<Match>& matches, std::vector<double>& dispgrad,
                                                  double& median) {
-  runDisplacementGradientFilter(matches, dispGradFactor, DisplacementGradientSettings(), dispgrad, median);
+  runDisplacementGradientFilter(matches, dispGradFactor, true, dispgrad, median);
 }
 
 double FeatureSystem::pairDisplacementGradient(const Match& first, const Match& second) {

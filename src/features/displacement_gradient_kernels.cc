@@ -4,15 +4,13 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#define MATCHJUDGE_HAS_AVX_KERNELS 1
+#define MATCHJUDGE_AVX_KERNELS 1
 #endif
 
 namespace {
 
-int paddedSize(int count) { return (count + gradientLanes - 1) / gradientLanes * gradientLanes; }
-
 void resizeGeometry(GradientGeometry& geometry, int count) {
-  const std::size_t padded = static_cast<std::size_t>(paddedSize(count));
+  const std::size_t padded = static_cast<std::size_t>((count + gradientLanes - 1) / gradientLanes * gradientLanes);
   geometry.midX.assign(padded, 0.0f);
   geometry.midY.assign(padded, 0.0f);
   geometry.dispX.assign(padded, 0.0f);
@@ -20,106 +18,109 @@ void resizeGeometry(GradientGeometry& geometry, int count) {
   geometry.count = count;
 }
 
-// g between lane l of the group at first and match k.
-double laneGradient(const GradientGeometry& geometry, int first, int l, int k) {
-  const int i = first + l;
-  return gradientFromDifferences(geometry.midX[k] - geometry.midX[i], geometry.midY[k] - geometry.midY[i],
-                                 geometry.dispX[k] - geometry.dispX[i], geometry.dispY[k] - geometry.dispY[i]);
+double pairGradient(const GradientGeometry& geometry, int i, int j) {
+  return gradientFromDifferences(geometry.midX[j] - geometry.midX[i], geometry.midY[j] - geometry.midY[i],
+                                 geometry.dispX[j] - geometry.dispX[i], geometry.dispY[j] - geometry.dispY[i]);
 }
 
-void sumGroupGradientsScalar(const GradientGeometry& geometry, int first, double* totals) {
-  for (int l = 0; l < gradientLanes; ++l) totals[l] = 0.0;
-  for (int k = 0; k < geometry.count; ++k) {
-    for (int l = 0; l < gradientLanes; ++l) {
-      if (k != first + l) totals[l] += laneGradient(geometry, first, l, k);
+void accumulateGradientTileScalar(const GradientGeometry& geometry, const GradientTile& tile, double* totals) {
+  for (int i = tile.rowBegin; i < tile.rowEnd; ++i) {
+    double rowTotal = totals[i];
+    for (int j = tile.columnBegin; j < tile.columnEnd; ++j) {
+      if (j == i) continue;
+      const double g = pairGradient(geometry, i, j);
+      rowTotal += g;
+      if (!tile.diagonal()) totals[j] += g;
     }
+    totals[i] = rowTotal;
   }
 }
 
-void storeGroupGradientsScalar(const GradientGeometry& geometry, int first, double* matrix, std::size_t rowStride) {
-  const int realLanes = std::min(gradientLanes, geometry.count - first);
-  for (int k = first; k < geometry.count; ++k) {
-    for (int l = 0; l < gradientLanes; ++l) {
-      const double g = k == first + l ? 0.0 : laneGradient(geometry, first, l, k);
-      matrix[k * rowStride + first + l] = g;
-      if (l < realLanes) matrix[(first + l) * rowStride + k] = g;
-    }
-  }
-}
+#ifdef MATCHJUDGE_AVX_KERNELS
 
-#ifdef MATCHJUDGE_HAS_AVX_KERNELS
-
-// The group's eight matches, four lanes per double vector: low holds lanes
-// 0-3, high lanes 4-7.
-struct AvxGroup {
+// One match broadcast to all lanes.
+struct AvxMatch {
   __m256 midX, midY, dispX, dispY;
 };
 
-__attribute__((target("avx"))) inline AvxGroup loadAvxGroup(const GradientGeometry& geometry, int first) {
-  return {_mm256_loadu_ps(&geometry.midX[first]), _mm256_loadu_ps(&geometry.midY[first]),
-          _mm256_loadu_ps(&geometry.dispX[first]), _mm256_loadu_ps(&geometry.dispY[first])};
+// Gradients of one row match against a group of eight column matches: low
+// holds lanes 0-3, high lanes 4-7.
+struct AvxGradients {
+  __m256d low, high;
+};
+
+__attribute__((target("avx"))) inline AvxMatch broadcastMatch(const GradientGeometry& geometry, int i) {
+  return {_mm256_broadcast_ss(&geometry.midX[i]), _mm256_broadcast_ss(&geometry.midY[i]),
+          _mm256_broadcast_ss(&geometry.dispX[i]), _mm256_broadcast_ss(&geometry.dispY[i])};
 }
 
 __attribute__((target("avx"))) inline __m256d lowHalf(__m256 v) { return _mm256_cvtps_pd(_mm256_castps256_ps128(v)); }
-__attribute__((target("avx"))) inline __m256d highHalf(__m256 v) { return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)); }
-
-__attribute__((target("avx"))) inline __m256d avxLength(__m256d x, __m256d y) {
-  return _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y)));
+__attribute__((target("avx"))) inline __m256d highHalf(__m256 v) {
+  return _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+}
+__attribute__((target("avx"))) inline __m256d squaredLength(__m256d x, __m256d y) {
+  return _mm256_add_pd(_mm256_mul_pd(x, x), _mm256_mul_pd(y, y));
 }
 
-// g between every lane of the group and match k, the same operations as
-// gradientFromDifferences.
-__attribute__((target("avx"))) inline void avxGradients(const GradientGeometry& geometry, const AvxGroup& group,
-                                                         int k, __m256d& low, __m256d& high) {
-  const __m256 midDx = _mm256_sub_ps(_mm256_broadcast_ss(&geometry.midX[k]), group.midX);
-  const __m256 midDy = _mm256_sub_ps(_mm256_broadcast_ss(&geometry.midY[k]), group.midY);
-  const __m256 dispDx = _mm256_sub_ps(_mm256_broadcast_ss(&geometry.dispX[k]), group.dispX);
-  const __m256 dispDy = _mm256_sub_ps(_mm256_broadcast_ss(&geometry.dispY[k]), group.dispY);
-  low = _mm256_div_pd(avxLength(lowHalf(dispDx), lowHalf(dispDy)), avxLength(lowHalf(midDx), lowHalf(midDy)));
-  high = _mm256_div_pd(avxLength(highHalf(dispDx), highHalf(dispDy)), avxLength(highHalf(midDx), highHalf(midDy)));
+// The same operations as gradientFromDifferences. Where every displacement
+// difference is 0 and every midpoint distance positive, each gradient is
+// exactly +0, which adds nothing to a total (totals are never -0): then the
+// result is false and g is left unset. The pair of an image with itself
+// consists of such groups.
+__attribute__((target("avx"))) inline bool groupGradients(const GradientGeometry& geometry, const AvxMatch& row,
+                                                          int j, AvxGradients& g) {
+  const __m256 midDx = _mm256_sub_ps(_mm256_loadu_ps(&geometry.midX[j]), row.midX);
+  const __m256 midDy = _mm256_sub_ps(_mm256_loadu_ps(&geometry.midY[j]), row.midY);
+  const __m256 dispDx = _mm256_sub_ps(_mm256_loadu_ps(&geometry.dispX[j]), row.dispX);
+  const __m256 dispDy = _mm256_sub_ps(_mm256_loadu_ps(&geometry.dispY[j]), row.dispY);
+  const __m256d midLow = squaredLength(lowHalf(midDx), lowHalf(midDy));
+  const __m256d midHigh = squaredLength(highHalf(midDx), highHalf(midDy));
+  const __m256d dispLow = squaredLength(lowHalf(dispDx), lowHalf(dispDy));
+  const __m256d dispHigh = squaredLength(highHalf(dispDx), highHalf(dispDy));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d zeroLow =
+      _mm256_and_pd(_mm256_cmp_pd(dispLow, zero, _CMP_EQ_OQ), _mm256_cmp_pd(midLow, zero, _CMP_GT_OQ));
+  const __m256d zeroHigh =
+      _mm256_and_pd(_mm256_cmp_pd(dispHigh, zero, _CMP_EQ_OQ), _mm256_cmp_pd(midHigh, zero, _CMP_GT_OQ));
+  if (_mm256_movemask_pd(_mm256_and_pd(zeroLow, zeroHigh)) == 0xF) return false;
+  g.low = _mm256_div_pd(_mm256_sqrt_pd(dispLow), _mm256_sqrt_pd(midLow));
+  g.high = _mm256_div_pd(_mm256_sqrt_pd(dispHigh), _mm256_sqrt_pd(midHigh));
+  return true;
 }
 
-// Sets the lane whose match is k itself to +0.
-__attribute__((target("avx"))) inline void clearSelfLane(int first, int k, __m256d& low, __m256d& high) {
-  const unsigned lane = static_cast<unsigned>(k - first);
+// Sets the lane of column i, the row's own, to +0.
+__attribute__((target("avx"))) inline void clearOwnLane(int i, int j, AvxGradients& g) {
+  const unsigned lane = static_cast<unsigned>(i - j);
   if (lane >= static_cast<unsigned>(gradientLanes)) return;
-  const __m256d self = _mm256_set1_pd(lane);
-  low = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_setr_pd(0, 1, 2, 3), self, _CMP_EQ_OQ), low);
-  high = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_setr_pd(4, 5, 6, 7), self, _CMP_EQ_OQ), high);
+  const __m256d own = _mm256_set1_pd(lane);
+  g.low = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_setr_pd(0, 1, 2, 3), own, _CMP_EQ_OQ), g.low);
+  g.high = _mm256_andnot_pd(_mm256_cmp_pd(_mm256_setr_pd(4, 5, 6, 7), own, _CMP_EQ_OQ), g.high);
 }
 
-// Adding the +0 of the own lane leaves a total unchanged: totals are never -0.
-__attribute__((target("avx"))) void sumGroupGradientsAvx(const GradientGeometry& geometry, int first,
-                                                         double* totals) {
-  const AvxGroup group = loadAvxGroup(geometry, first);
-  __m256d sumLow = _mm256_setzero_pd();
-  __m256d sumHigh = _mm256_setzero_pd();
-  for (int k = 0; k < geometry.count; ++k) {
-    __m256d low, high;
-    avxGradients(geometry, group, k, low, high);
-    clearSelfLane(first, k, low, high);
-    sumLow = _mm256_add_pd(sumLow, low);
-    sumHigh = _mm256_add_pd(sumHigh, high);
-  }
-  _mm256_storeu_pd(totals, sumLow);
-  _mm256_storeu_pd(totals + 4, sumHigh);
-}
-
-__attribute__((target("avx"))) void storeGroupGradientsAvx(const GradientGeometry& geometry, int first,
-                                                           double* matrix, std::size_t rowStride) {
-  const int realLanes = std::min(gradientLanes, geometry.count - first);
-  const AvxGroup group = loadAvxGroup(geometry, first);
+// In a diagonal tile the own lane adds +0, which leaves a total unchanged.
+__attribute__((target("avx"))) void accumulateGradientTileAvx(const GradientGeometry& geometry,
+                                                              const GradientTile& tile, double* totals) {
   alignas(32) double lanes[gradientLanes];
-  for (int k = first; k < geometry.count; ++k) {
-    __m256d low, high;
-    avxGradients(geometry, group, k, low, high);
-    clearSelfLane(first, k, low, high);
-    double* row = matrix + k * rowStride + first;
-    _mm256_storeu_pd(row, low);
-    _mm256_storeu_pd(row + 4, high);
-    _mm256_store_pd(lanes, low);
-    _mm256_store_pd(lanes + 4, high);
-    for (int l = 0; l < realLanes; ++l) matrix[(first + l) * rowStride + k] = lanes[l];
+  for (int i = tile.rowBegin; i < tile.rowEnd; ++i) {
+    const AvxMatch row = broadcastMatch(geometry, i);
+    double rowTotal = totals[i];
+    for (int j = tile.columnBegin; j < tile.columnEnd; j += gradientLanes) {
+      AvxGradients g;
+      if (!groupGradients(geometry, row, j, g)) continue;
+      if (tile.diagonal()) clearOwnLane(i, j, g);
+      _mm256_store_pd(lanes, g.low);
+      _mm256_store_pd(lanes + 4, g.high);
+      const int columns = std::min(gradientLanes, tile.columnEnd - j);
+      for (int l = 0; l < columns; ++l) rowTotal += lanes[l];
+      if (tile.diagonal()) continue;
+      if (columns == gradientLanes) {
+        _mm256_storeu_pd(totals + j, _mm256_add_pd(_mm256_loadu_pd(totals + j), g.low));
+        _mm256_storeu_pd(totals + j + 4, _mm256_add_pd(_mm256_loadu_pd(totals + j + 4), g.high));
+      } else {
+        for (int l = 0; l < columns; ++l) totals[j + l] += lanes[l];
+      }
+    }
+    totals[i] = rowTotal;
   }
 }
 
@@ -157,21 +158,12 @@ GradientGeometry selectGeometry(const GradientGeometry& geometry, const std::vec
   return selected;
 }
 
-void sumGroupGradients(const GradientGeometry& geometry, int first, bool vectorised, double* totals) {
-#ifdef MATCHJUDGE_HAS_AVX_KERNELS
-  if (vectorised && avxAvailable()) return sumGroupGradientsAvx(geometry, first, totals);
+void accumulateGradientTile(const GradientGeometry& geometry, const GradientTile& tile, bool vectorised,
+                            double* totals) {
+#ifdef MATCHJUDGE_AVX_KERNELS
+  if (vectorised && avxAvailable()) return accumulateGradientTileAvx(geometry, tile, totals);
 #else
   (void)vectorised;
 #endif
-  sumGroupGradientsScalar(geometry, first, totals);
-}
-
-void storeGroupGradients(const GradientGeometry& geometry, int first, bool vectorised, double* matrix,
-                         std::size_t rowStride) {
-#ifdef MATCHJUDGE_HAS_AVX_KERNELS
-  if (vectorised && avxAvailable()) return storeGroupGradientsAvx(geometry, first, matrix, rowStride);
-#else
-  (void)vectorised;
-#endif
-  storeGroupGradientsScalar(geometry, first, matrix, rowStride);
+  accumulateGradientTileScalar(geometry, tile, totals);
 }

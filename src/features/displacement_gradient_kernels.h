@@ -1,15 +1,16 @@
 #pragma once
 
-// The arithmetic of the displacement gradient, in one scalar form and in
-// loops over groups of gradientLanes matches.
+// The arithmetic of the displacement gradient: one scalar form, and loops
+// over tiles of pairs of matches.
 //
 // g(m, m') = length(d(m') - d(m)) / length(mid(m') - mid(m)), where mid is a
 // match's midpoint and d its displacement, both rounded to float; the
 // differences of two points are rounded to float per coordinate and the
-// lengths are taken in double. The loops give exactly the scalar values:
-// every step is one IEEE operation in the same precision (no fused
-// multiply-add, no reassociation), so lanes, threads and instruction sets
-// change nothing.
+// lengths are taken in double. g is symmetric to the last bit, as
+// x - y = -(y - x) in IEEE arithmetic. The loops give exactly the scalar
+// values: every step is one IEEE operation in the same precision (no fused
+// multiply-add, no reassociation), so lanes, tiles, threads and instruction
+// sets change nothing.
 
 #include <cmath>
 #include <cstddef>
@@ -17,7 +18,7 @@
 
 #include "features/match.h"
 
-// Matches per group in the loops below.
+// Matches per vector group in the loops below.
 constexpr int gradientLanes = 8;
 
 // Midpoints and displacements of matches, rounded to float, as separate
@@ -46,16 +47,18 @@ inline double gradientFromDifferences(float midDx, float midDy, float dispDx, fl
   return dispDistance / midDistance;
 }
 
-// For lane l of the group starting at match first: totals[l] = the sum of
-// g(first + l, k) over k = 0 ... geometry.count - 1, k != first + l, added in
-// ascending k to 0.0. totals holds gradientLanes values; lanes past the real
-// matches get meaningless values.
-void sumGroupGradients(const GradientGeometry& geometry, int first, bool vectorised, double* totals);
+// A tile of pairs (i, j): rows i in [rowBegin, rowEnd), columns j in
+// [columnBegin, columnEnd). Either the columns lie wholly before the rows, or
+// the tile is diagonal (the same range twice, i == j left out). Ranges begin
+// at multiples of gradientLanes.
+struct GradientTile {
+  int rowBegin, rowEnd, columnBegin, columnEnd;
+  bool diagonal() const { return rowBegin == columnBegin; }
+};
 
-// Writes g(first + l, k) and its equal g(k, first + l) into the row-major
-// matrix (rows of rowStride doubles) at (k, first + l) and (first + l, k),
-// for every real match k >= first and every lane l of the group whose match
-// is real; 0 where k == first + l. Columns of lanes past the real matches
-// receive meaningless values.
-void storeGroupGradients(const GradientGeometry& geometry, int first, bool vectorised, double* matrix,
-                         std::size_t rowStride);
+// Adds the tile's gradients to the running totals: for every row i in
+// ascending order, totals[i] += g(i, j) for its columns j in ascending order;
+// and, unless the tile is diagonal, totals[j] += g(i, j), so that every
+// column total receives the rows in ascending order too.
+void accumulateGradientTile(const GradientGeometry& geometry, const GradientTile& tile, bool vectorised,
+                            double* totals);

@@ -167,6 +167,7 @@ TEST(MatchDescriptors, NonFiniteRowsTakeNoPart) {
 TEST(MatchDescriptors, FiniteDescriptorsGiveExactlyFlannsResult) {
   // Many rows of few dimensions, so that the search is truly approximate and
   // depends on the random trees; both runs start from the same random state.
+  // The matcher searches its queries in parallel blocks, FLANN here in one.
   const cv::Mat indexed = randomDescriptors(3000, 8, 11);
   const cv::Mat queries = randomDescriptors(500, 8, 12);
 

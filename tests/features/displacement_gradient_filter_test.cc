@@ -45,9 +45,9 @@ FilterResult filter(const std::vector<Match>& matches) {
   return result;
 }
 
-FilterResult filterWith(const std::vector<Match>& matches, const DisplacementGradientSettings& settings) {
+FilterResult filterWith(const std::vector<Match>& matches, bool vectorised) {
   FilterResult result;
-  runDisplacementGradientFilter(matches, 2.0, settings, result.dispgrad, result.median);
+  runDisplacementGradientFilter(matches, 2.0, vectorised, result.dispgrad, result.median);
   return result;
 }
 
@@ -60,10 +60,9 @@ bool sameValue(double a, double b) {
   return bitsA == bitsB;
 }
 
-void expectSameAsOracle(const std::vector<Match>& matches, const DisplacementGradientSettings& settings,
-                        const std::string& label) {
-  const OracleFilterResult expected = oracleDisplacementGradientFilter(matches, 2.0);
-  const FilterResult actual = filterWith(matches, settings);
+void expectSameResult(const std::vector<Match>& matches, const OracleFilterResult& expected, bool vectorised,
+                      const std::string& label) {
+  const FilterResult actual = filterWith(matches, vectorised);
   ASSERT_EQ(actual.dispgrad.size(), expected.dispgrad.size()) << label;
   EXPECT_TRUE(sameValue(actual.median, expected.median))
       << label << ": median " << actual.median << " instead of " << expected.median;
@@ -71,6 +70,10 @@ void expectSameAsOracle(const std::vector<Match>& matches, const DisplacementGra
     ASSERT_TRUE(sameValue(actual.dispgrad[i], expected.dispgrad[i]))
         << label << ": dispgrad[" << i << "] " << actual.dispgrad[i] << " instead of " << expected.dispgrad[i];
   }
+}
+
+void expectSameAsOracle(const std::vector<Match>& matches, bool vectorised, const std::string& label) {
+  expectSameResult(matches, oracleDisplacementGradientFilter(matches, 2.0), vectorised, label);
 }
 
 // Matches between two views related by a homography, with subpixel noise,
@@ -91,6 +94,18 @@ std::vector<Match> homographyMatches(int count, double outlierShare, unsigned se
                            static_cast<float>(mapped[1] / mapped[2] + noise(random)));
     }
     matches.emplace_back(first, second);
+  }
+  return matches;
+}
+
+// Matches at random positions, all moved by (dx, dy).
+std::vector<Match> translatedMatches(int count, float dx, float dy, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> x(0, 4000), y(0, 3000);
+  std::vector<Match> matches;
+  for (int i = 0; i < count; ++i) {
+    const float px = x(random), py = y(random);
+    matches.push_back(shifted(px, py, dx, dy));
   }
   return matches;
 }
@@ -258,38 +273,43 @@ TEST(DisplacementGradientFilter, MatchesOracleOnVariedMatchSets) {
     cases.push_back({"grid " + std::to_string(count), gridMatches(count, 4, count)});
   }
   cases.push_back({"outliers only", homographyMatches(150, 1.0, 5)});
-  cases.push_back({"translation", gridMatches(60, 1, 1)});
+  cases.push_back({"one point", gridMatches(60, 1, 1)});
+  cases.push_back({"self pair", translatedMatches(300, 0, 0, 7)});
+  cases.push_back({"translation", translatedMatches(300, 3.5f, -1, 8)});
+  std::vector<Match> nearlyTranslated = translatedMatches(300, 2, 2, 9);
+  nearlyTranslated[37].pt2.x += 1;
+  nearlyTranslated[290].pt2.y -= 50;
+  cases.push_back({"nearly a translation", nearlyTranslated});
   cases.push_back({"escalating", escalatingMatches()});
   ASSERT_GE(oracleDisplacementGradientFilter(escalatingMatches(), 2.0).passes, 10);
 
   for (bool vectorised : {true, false}) {
-    for (std::size_t budget : {std::size_t{0}, gradientMatrixBudgetBytes}) {
-      for (const Case& c : cases) {
-        const std::string label = c.name + (vectorised ? " vectorised" : " scalar") + (budget ? " matrix" : " streamed");
-        expectSameAsOracle(c.matches, {budget, vectorised}, label);
-      }
+    for (const Case& c : cases) {
+      expectSameAsOracle(c.matches, vectorised, c.name + (vectorised ? " vectorised" : " scalar"));
     }
   }
 }
 
-TEST(DisplacementGradientFilter, MatchesOracleAroundTheMatrixBudget) {
-  for (int count : {15, 16, 17}) {
-    const std::vector<Match> matches = homographyMatches(count, 0.3, 100 + count);
-    const std::size_t bytes = gradientMatrixBytes(count);
-    for (std::size_t budget : {bytes - 1, bytes, bytes + 1}) {
-      expectSameAsOracle(matches, {budget, true}, std::to_string(count) + " matches, budget " + std::to_string(budget));
-    }
+TEST(DisplacementGradientFilter, MatchesOracleAroundTileEdges) {
+  // On one thread the tiles are 32 matches wide.
+  const int threads = cv::getNumThreads();
+  cv::setNumThreads(1);
+  for (int count : {31, 32, 33, 63, 64, 65, 97}) {
+    expectSameAsOracle(homographyMatches(count, 0.3, 100 + count), true, std::to_string(count) + " matches");
   }
+  cv::setNumThreads(threads);
 }
 
 TEST(DisplacementGradientFilter, ThreadCountChangesNothing) {
-  const std::vector<Match> matches = homographyMatches(700, 0.2, 42);
+  // The tile width follows the thread count (248 matches on one thread, 120
+  // on two, 80 on three), and from two threads on the tiles of a wave run in
+  // parallel.
+  const std::vector<Match> matches = homographyMatches(2000, 0.2, 42);
+  const OracleFilterResult expected = oracleDisplacementGradientFilter(matches, 2.0);
   const int threads = cv::getNumThreads();
-  for (int useThreads : {1, 4}) {
+  for (int useThreads : {1, 2, 3}) {
     cv::setNumThreads(useThreads);
-    for (std::size_t budget : {std::size_t{0}, gradientMatrixBudgetBytes}) {
-      expectSameAsOracle(matches, {budget, true}, std::to_string(useThreads) + " threads, budget " + std::to_string(budget));
-    }
+    expectSameResult(matches, expected, true, std::to_string(useThreads) + " threads");
   }
   cv::setNumThreads(threads);
 }
