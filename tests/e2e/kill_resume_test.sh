@@ -32,9 +32,8 @@ a,0,
 "
 
 fresh_data_set() {
-  rm -rf "$work/set" "$work/results"
-  mkdir -p "$work/set/bridge" "$work/set/solo"
-  cp "$fixtures/bridge/a.png" "$fixtures/bridge/b.png" "$work/set/bridge/"
+  bridge_data_set
+  mkdir -p "$work/set/solo"
   cp "$fixtures/bridge/a.png" "$work/set/solo/"
 }
 

@@ -30,6 +30,13 @@ fail() {
   exit 1
 }
 
+# bridge_data_set: the data set folder set/ with landmark bridge (a and b).
+bridge_data_set() {
+  rm -rf "$work/set" "$work/results"
+  mkdir -p "$work/set/bridge"
+  cp "$fixtures/bridge/a.png" "$fixtures/bridge/b.png" "$work/set/bridge/"
+}
+
 start_display() {
   exec 3> "$work/display"
   Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &

@@ -5,8 +5,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$work/set/bridge"
-cp "$fixtures/bridge/a.png" "$fixtures/bridge/b.png" "$work/set/bridge/"
+bridge_data_set
 
 start_display
 start_session set
