@@ -15,14 +15,15 @@ constexpr float kDxyWeight = 0.9f;
 // them; blurred photographs then keep their keypoints at coarser scales.
 // kDetGain puts the default threshold 100 where a few thousand keypoints are
 // kept on a 0.5 M pixel photograph.
-constexpr float kDetGain = 16.0f;
+constexpr float kDetGain = 12.0f;
 constexpr float kScaleExponent = 0.5f;
-// A maximum must exceed the adjacent layers over at least this many pixels
-// on each side (one sample in coarse octaves, two in the first): pixel-sized
-// texture then does not make a new maximum where a neighbouring scale peaks
-// a pixel off, and strong straight edges, such as the border of a rotated
-// photograph on a black canvas, give fewer spurious maxima.
-constexpr int kScaleNeighbourhoodPixels = 2;
+// A maximum must exceed the layer above over at least this many pixels on
+// each side (one sample in coarse octaves, two in the first): the coarser
+// filter reaches 3 pixels further on each side in the first octave, and its
+// broad peak may lie a pixel or two off. Pixel-sized texture around a coarse
+// structure, and bumps along strong straight edges such as the border of a
+// rotated photograph on a black canvas, then make fewer spurious maxima.
+constexpr int kCoarserNeighbourhoodPixels = 2;
 // A refined point may move at most this many samples from its maximum.
 constexpr double kMaxRefinementOffset = 1.0;
 // The first octave's sides are kFirstSide + kSideStep * k, sampled at every pixel.
@@ -139,14 +140,14 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
 }
 
 // True when value, at (row, col) of the middle layer, exceeds its 8
-// neighbours there and the samples within scaleRadius of (row, col) in the
-// layers below and above. The searched samples lie at least one sample inside
-// the top layer's valid range, whose reach (10 pixels or more) keeps every
-// compared sample inside the grid.
+// neighbours there and in the layer below, and the samples within
+// aboveRadius of (row, col) in the layer above. The searched samples lie at
+// least one sample inside the top layer's valid range, whose reach (10 pixels
+// or more) keeps every compared sample inside the grid.
 bool isLocalMaximum(const Layer& below, const Layer& middle, const Layer& above, int row, int col, float value,
-                    int scaleRadius) {
+                    int aboveRadius) {
   for (const Layer* layer : {&below, &middle, &above}) {
-    const int radius = layer == &middle ? 1 : scaleRadius;
+    const int radius = layer == &above ? aboveRadius : 1;
     for (int r = row - radius; r <= row + radius; ++r) {
       const float* det = layer->det.ptr<float>(r);
       for (int c = col - radius; c <= col + radius; ++c) {
@@ -190,10 +191,10 @@ void findRowMaxima(const Octave& octave, int layerIndex, int row, double thresho
   const Layer& middle = octave.layers[layerIndex];
   const Layer& above = octave.layers[layerIndex + 1];
   const float* det = middle.det.ptr<float>(row);
-  const int scaleRadius = std::max(1, kScaleNeighbourhoodPixels / octave.samplingStep);
+  const int aboveRadius = std::max(1, kCoarserNeighbourhoodPixels / octave.samplingStep);
   for (int col = above.firstCol + 1; col < above.lastCol; ++col) {
     const float value = det[col];
-    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value, scaleRadius)) continue;
+    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value, aboveRadius)) continue;
     cv::Vec3d offset;
     if (!refinementOffset(below, middle, above, row, col, offset)) continue;
     if (std::abs(offset[0]) > kMaxRefinementOffset || std::abs(offset[1]) > kMaxRefinementOffset ||
