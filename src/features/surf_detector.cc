@@ -1,5 +1,6 @@
 #include "features/surf_detector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -7,11 +8,22 @@ namespace {
 
 // Weight of Dxy in the determinant, balancing box filters against Gaussians.
 constexpr float kDxyWeight = 0.9f;
-// det is multiplied by kDetGain * L / kFirstSide: the extra factor L lets
-// coarse structures, whose area-normalised responses are weaker in natural
-// images, compete with fine ones; kDetGain puts the default threshold 100
-// where a few thousand keypoints are kept on a 0.5 M pixel photograph.
-constexpr float kDetGain = 7.0f;
+// det is multiplied by kDetGain * (L / kFirstSide)^kScaleExponent. The
+// power normalises the responses in scale with gamma = 1 + kScaleExponent / 4
+// instead of the area's gamma = 1 (det grows as sigma^(4 gamma)), so that
+// coarse structures, weaker than fine ones in natural images, compete with
+// them; blurred photographs then keep their keypoints at coarser scales.
+// kDetGain puts the default threshold 100 where a few thousand keypoints are
+// kept on a 0.5 M pixel photograph.
+constexpr float kDetGain = 12.0f;
+constexpr float kScaleExponent = 0.5f;
+// A maximum must exceed the layer above over at least this many pixels on
+// each side (one sample in coarse octaves, two in the first): the coarser
+// filter reaches 3 pixels further on each side in the first octave, and its
+// broad peak may lie a pixel or two off. Pixel-sized texture around a coarse
+// structure, and bumps along strong straight edges such as the border of a
+// rotated photograph on a black canvas, then make fewer spurious maxima.
+constexpr int kCoarserNeighbourhoodPixels = 2;
 // A refined point may move at most this many samples from its maximum.
 constexpr double kMaxRefinementOffset = 1.0;
 // The first octave's sides are kFirstSide + kSideStep * k, sampled at every pixel.
@@ -94,7 +106,7 @@ void computeLayerRow(const SurfIntegralImage& integral, const HessianBoxFilter& 
                      Layer& layer) {
   float* det = layer.det.ptr<float>(row);
   int8_t* sign = layer.traceSign.ptr<int8_t>(row);
-  const float gain = kDetGain * filter.side() / kFirstSide;
+  const float gain = kDetGain * std::pow(static_cast<float>(filter.side()) / kFirstSide, kScaleExponent);
   const uint32_t* centre = integral.corner(layer.firstCol * step, row * step);
   for (int col = layer.firstCol; col <= layer.lastCol; ++col, centre += step) {
     const HessianResponses r = filter.at(centre);
@@ -127,11 +139,18 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
   });
 }
 
-bool isLocalMaximum(const Layer& below, const Layer& middle, const Layer& above, int row, int col, float value) {
+// True when value, at (row, col) of the middle layer, exceeds its 8
+// neighbours there and in the layer below, and the samples within
+// aboveRadius of (row, col) in the layer above. The searched samples lie at
+// least one sample inside the top layer's valid range, whose reach (10 pixels
+// or more) keeps every compared sample inside the grid.
+bool isLocalMaximum(const Layer& below, const Layer& middle, const Layer& above, int row, int col, float value,
+                    int aboveRadius) {
   for (const Layer* layer : {&below, &middle, &above}) {
-    for (int r = row - 1; r <= row + 1; ++r) {
+    const int radius = layer == &above ? aboveRadius : 1;
+    for (int r = row - radius; r <= row + radius; ++r) {
       const float* det = layer->det.ptr<float>(r);
-      for (int c = col - 1; c <= col + 1; ++c) {
+      for (int c = col - radius; c <= col + radius; ++c) {
         if (layer == &middle && r == row && c == col) continue;
         if (det[c] >= value) return false;
       }
@@ -172,9 +191,10 @@ void findRowMaxima(const Octave& octave, int layerIndex, int row, double thresho
   const Layer& middle = octave.layers[layerIndex];
   const Layer& above = octave.layers[layerIndex + 1];
   const float* det = middle.det.ptr<float>(row);
+  const int aboveRadius = std::max(1, kCoarserNeighbourhoodPixels / octave.samplingStep);
   for (int col = above.firstCol + 1; col < above.lastCol; ++col) {
     const float value = det[col];
-    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value)) continue;
+    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value, aboveRadius)) continue;
     cv::Vec3d offset;
     if (!refinementOffset(below, middle, above, row, col, offset)) continue;
     if (std::abs(offset[0]) > kMaxRefinementOffset || std::abs(offset[1]) > kMaxRefinementOffset ||

@@ -7,11 +7,12 @@
 //    sides (9, 15, 21, ...) * 2^o, the first octave's filters magnified 2^o
 //    times, evaluated every 2^o pixels wherever the filter lies wholly inside
 //    the image. Each sample keeps the sign of the trace Dxx + Dyy and
-//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 7 * L / 9 of the area-normalised
-//    responses; the factor L favours coarse structures a little, as natural
-//    images have less contrast at coarse scales.
-// 2. Keep the samples of the inner layers whose det exceeds hessianThreshold
-//    and every one of their 26 neighbours in space and scale.
+//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 12 * sqrt(L / 9) of the
+//    area-normalised responses; the factor sqrt(L) favours coarse structures
+//    a little, as natural images have less contrast at coarse scales.
+// 2. Keep the samples of the inner layers whose det exceeds hessianThreshold,
+//    their 8 neighbours in the layer and in the layer below, and every sample
+//    of the layer above within one sample (but at least 2 pixels) of them.
 // 3. Refine position and filter side with a 3-D quadratic fitted to det by
 //    finite differences; drop a point whose offset exceeds one sample in any
 //    direction.

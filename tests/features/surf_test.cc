@@ -149,10 +149,25 @@ TEST(Surf, HalfSizeCopyKeepsCoarsePointsAndMatches) {
   cv::resize(image, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
   const Features a = surfOn(image), b = surfOn(half);
 
-  // Measured: repeatability 0.40 (fine scales vanish), 653 matches, 96% correct.
+  // Measured: repeatability 0.37 (fine scales vanish), 590 matches, 95% correct.
   EXPECT_GT(repeatability(a, b, halve, half.size()), 0.3);
   const MatchCounts counts = ratioMatches(a, b, halve);
   EXPECT_GT(counts.matches, 400);
+  EXPECT_GT(counts.precision(), 0.9);
+}
+
+TEST(Surf, BlurredCopyKeepsCoarsePointsAndMatches) {
+  const cv::Mat image = fixture();
+  cv::Mat blurred;
+  cv::GaussianBlur(image, blurred, cv::Size(), 2.0);
+  const Features a = surfOn(image), b = surfOn(blurred);
+  const Projection same = [](cv::Point2f p) { return p; };
+
+  // Measured: repeatability 0.54 (the first octave's fine points vanish; a
+  // detector that keeps too few coarse ones gave 0.48), 574 matches, 93% correct.
+  EXPECT_GT(repeatability(a, b, same, blurred.size()), 0.5);
+  const MatchCounts counts = ratioMatches(a, b, same);
+  EXPECT_GT(counts.matches, 450);
   EXPECT_GT(counts.precision(), 0.9);
 }
 
