@@ -54,19 +54,21 @@ std::string shellQuoted(const std::string& word) {
   return quoted + "'";
 }
 
-// The line that tells the operator how to carry on; kept ready for the
-// SIGINT handler, which may only write it.
-std::string resumeLine;
+// How to carry on, for the line that ends an unfinished session; kept
+// ready for the SIGINT handler, which may only write it.
+std::string resumeAdvice;
+std::string interruptedLine;
 
 void onInterrupt(int) {
-  const ssize_t ignored = ::write(STDERR_FILENO, resumeLine.data(), resumeLine.size());
+  const ssize_t ignored = ::write(STDERR_FILENO, interruptedLine.data(), interruptedLine.size());
   (void)ignored;
   ::_exit(interruptedStatus);
 }
 
-void prepareResumeLine(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
-  resumeLine = "matchjudge: every answer given is in the journal; resume with: " + shellQuoted(program) + " " +
-               resumeFlag + " " + shellQuoted(resultsFolder) + " " + shellQuoted(dataSet) + "\n";
+void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
+  resumeAdvice = "every answer given is in the journal; resume with: " + shellQuoted(program) + " " + resumeFlag +
+                 " " + shellQuoted(resultsFolder) + " " + shellQuoted(dataSet);
+  interruptedLine = "matchjudge: interrupted; " + resumeAdvice + "\n";
   std::signal(SIGINT, onInterrupt);
 }
 
@@ -86,7 +88,7 @@ std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalLis
 // Judges the data set and ends the session as the operator ended it.
 int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder) {
   if (!tester.run(imageFiles, folder)) {
-    std::cerr << "matchjudge: the window was closed, the session ends here." << std::endl << resumeLine;
+    std::cerr << "matchjudge: the window was closed; " << resumeAdvice << std::endl;
     return 0;
   }
   display.waitForKey();
@@ -109,7 +111,7 @@ int startSession(const char* program, const std::string& argument) {
   const std::unique_ptr<SessionJournal> journal = startJournal(tester, listingOf(imageFiles, folder));
   if (!journal) return failureStatus;
   tester.journal = journal.get();
-  prepareResumeLine(program, tester.recorder.resultsFolder, argument);
+  prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
   return judge(tester, display, imageFiles, folder);
 }
 
@@ -147,7 +149,7 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
   std::cout << "Using data set folder: " << folder << std::endl;
   tester.journal = journal.get();
   tester.resumePlan = &resume.plan;
-  prepareResumeLine(program, tester.recorder.resultsFolder, argument);
+  prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
   return judge(tester, display, imageFiles, folder);
 }
 

@@ -71,7 +71,7 @@ interrupt_after() {
   if [ "$signal" = INT ]; then
     # Ctrl+C says how to go on; run exactly that.
     local command
-    command=$(sed -n 's/^matchjudge: every answer given is in the journal; resume with: //p' "$work/stderr")
+    command=$(sed -n 's/^matchjudge: interrupted; every answer given is in the journal; resume with: //p' "$work/stderr")
     [ -n "$command" ] || fail "$where: no resume command on standard error"
     shown=0
     (cd "$work" && eval "exec $command" > "$work/stdout" 2> "$work/stderr" < /dev/null) &
