@@ -37,6 +37,17 @@ struct Evaluator::LandmarkWalk {
   ImageCache& imageFileObjs;
 };
 
+// The state of the row being judged.
+struct Evaluator::RowWalk {
+  LandmarkWalk& landmark;
+  FeatureSystem& system;
+  int systemIndex;
+  const std::string& systemName;
+  std::size_t row;
+  ImageFile& rowImage;
+  bool canUndo;  // a judgement of this row may be taken back
+};
+
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder)
     : viewer(display), recorder(std::move(recorder)), display(display) {}
 
@@ -79,77 +90,79 @@ bool Evaluator::judgeSystem(LandmarkWalk& walk, int systemIndex, FeatureSystem& 
   recorder.writeSystemName(systemName);
   recorder.writeImageNames(walk.imageNames);
 
-  const unsigned imageCount = static_cast<unsigned>(walk.paths.size());
+  const std::size_t imageCount = walk.paths.size();
   SystemProgress progress;
-  progress.comparisonCount = static_cast<float>(imageCount * imageCount);
+  progress.comparisonCount = static_cast<float>(static_cast<unsigned>(imageCount * imageCount));
   const BlockProgress* done = replayed(walk.landmark, systemIndex);
   const std::vector<bool> noAnswers;
   const std::vector<bool>& earlier = done ? done->answers : noAnswers;
 
-  for (unsigned row = 0; row < imageCount; ++row) {
-    const std::size_t rowStart = std::size_t{row} * imageCount;
-    // Answers given before the session was interrupted: back into the row
-    // as they were, without showing their pairs again.
-    const unsigned answeredColumns =
-        static_cast<unsigned>(std::min<std::size_t>(imageCount, earlier.size() - std::min(earlier.size(), rowStart)));
-    if (answeredColumns == imageCount) {
+  for (std::size_t row = 0; row < imageCount; ++row) {
+    // Answers given before the session was interrupted go back into the
+    // row as they were, without their pairs being shown again.
+    const std::size_t rowStart = row * imageCount;
+    const std::size_t answered = std::min(imageCount, earlier.size() - std::min(earlier.size(), rowStart));
+    const auto restoreAnswers = [&] {
+      for (std::size_t column = 0; column < answered; ++column) recorder.recordResult(earlier[rowStart + column]);
+      progress.completedCount += static_cast<int>(answered);
+    };
+    if (answered == imageCount) {
       recorder.writeRowName(walk.imageNames[row]);
-      for (unsigned column = 0; column < imageCount; ++column) recorder.recordResult(earlier[rowStart + column]);
+      restoreAnswers();
       recorder.endRow();
-      progress.completedCount += static_cast<int>(imageCount);
       continue;
     }
 
     ImageFile& rowImage = getImageFile(walk.imageFileObjs, walk.landmark, walk.paths[row]);
     ensureFeatures(&system, systemIndex, rowImage);
     recorder.writeRowName(rowImage.name);
-    bool canUndo = false;
-    for (unsigned column = 0; column < answeredColumns; ++column) recorder.recordResult(earlier[rowStart + column]);
-    if (answeredColumns > 0) {
-      progress.completedCount += static_cast<int>(answeredColumns);
-      canUndo = done->canUndo;
-    }
-
-    for (unsigned column = answeredColumns; column < imageCount;) {
-      ImageFile& columnImage = getImageFile(walk.imageFileObjs, walk.landmark, walk.paths[column]);
-      ensureFeatures(&system, systemIndex, columnImage);
-      std::cout << "Computing matches for " << rowImage.getDisplayName() << " and " << columnImage.getDisplayName()
-                << std::endl;
-
-      PairVisit pair{system, systemIndex, rowImage, columnImage, {}, {}, 0, {}, 0};
-      system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
-                              pair.columnDescriptors(), pair.matches);
-      system.filterByDisplacementGradient(pair.matches, pair.dispgrad, pair.median);
-      viewer.showFilteredMatches(rowImage.image, columnImage.image, pair.matches, pair.dispgrad, pair.median,
-                                 system.dispGradFactor, drawIntensity);
-      // Keys typed while the pair was being computed were meant for the pair
-      // before; from the next line on, keys count.
-      display.discardPendingKeys();
-      std::cout << "Done computing matches" << std::endl;
-
-      const PairOutcome outcome = judgePair(pair, canUndo, progress);
-      switch (outcome) {
-        case PairOutcome::judgedMatch:
-        case PairOutcome::judgedMismatch:
-          if (journal) {
-            journal->recordJudgement(walk.landmark, systemName, walk.journalPaths[row], walk.journalPaths[column],
-                                     outcome == PairOutcome::judgedMatch);
-          }
-          ++column;
-          break;
-        case PairOutcome::undone:
-          --column;
-          if (journal) {
-            journal->recordUndo(walk.landmark, systemName, walk.journalPaths[row], walk.journalPaths[column]);
-          }
-          break;
-        case PairOutcome::windowClosed:
-          return false;
-      }
-    }
+    restoreAnswers();
+    RowWalk rowWalk{walk, system, systemIndex, systemName, row, rowImage, answered > 0 && done->canUndo};
+    if (!judgeRow(rowWalk, answered, progress)) return false;
     std::cout << std::endl;
     recorder.endRow();
   }
   recorder.appendToFile();
+  return true;
+}
+
+bool Evaluator::judgeRow(RowWalk& walk, std::size_t firstColumn, SystemProgress& progress) {
+  LandmarkWalk& landmark = walk.landmark;
+  for (std::size_t column = firstColumn; column < landmark.paths.size();) {
+    ImageFile& columnImage = getImageFile(landmark.imageFileObjs, landmark.landmark, landmark.paths[column]);
+    ensureFeatures(&walk.system, walk.systemIndex, columnImage);
+    std::cout << "Computing matches for " << walk.rowImage.getDisplayName() << " and "
+              << columnImage.getDisplayName() << std::endl;
+
+    PairVisit pair{walk.system, walk.systemIndex, walk.rowImage, columnImage, {}, {}, 0, {}, 0};
+    walk.system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
+                                 pair.columnDescriptors(), pair.matches);
+    walk.system.filterByDisplacementGradient(pair.matches, pair.dispgrad, pair.median);
+    viewer.showFilteredMatches(walk.rowImage.image, columnImage.image, pair.matches, pair.dispgrad, pair.median,
+                               walk.system.dispGradFactor, drawIntensity);
+    // Keys typed while the pair was being computed were meant for the pair
+    // before; from the next line on, keys count.
+    display.discardPendingKeys();
+    std::cout << "Done computing matches" << std::endl;
+
+    const std::string& rowPath = landmark.journalPaths[walk.row];
+    const PairOutcome outcome = judgePair(pair, walk.canUndo, progress);
+    switch (outcome) {
+      case PairOutcome::judgedMatch:
+      case PairOutcome::judgedMismatch:
+        if (journal) {
+          journal->recordJudgement(landmark.landmark, walk.systemName, rowPath, landmark.journalPaths[column],
+                                   outcome == PairOutcome::judgedMatch);
+        }
+        ++column;
+        break;
+      case PairOutcome::undone:
+        --column;
+        if (journal) journal->recordUndo(landmark.landmark, walk.systemName, rowPath, landmark.journalPaths[column]);
+        break;
+      case PairOutcome::windowClosed:
+        return false;
+    }
+  }
   return true;
 }

@@ -33,9 +33,12 @@ class Evaluator {
 
  private:
   struct LandmarkWalk;
+  struct RowWalk;
 
   // One system's block of a landmark; false when the window was closed.
   bool judgeSystem(LandmarkWalk& walk, int systemIndex, FeatureSystem& system);
+  // The pairs of a row from firstColumn on; false when the window was closed.
+  bool judgeRow(RowWalk& walk, std::size_t firstColumn, SystemProgress& progress);
   // Waits for the operator's keys until the pair is judged or the row's
   // previous judgement is taken back.
   PairOutcome judgePair(PairVisit& pair, bool& canUndo, SystemProgress& progress);
