@@ -8,12 +8,8 @@
 //
 //   feature_systems_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <memory>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -24,20 +20,9 @@
 #include "dataset/image_file.h"
 #include "features/feature_system_factory.h"
 
+#include "bench_support.h"
+
 namespace {
-
-// Sends standard output nowhere while it lives.
-class SilencedStdout {
- public:
-  SilencedStdout() : saved(std::cout.rdbuf(&sink)) {}
-  ~SilencedStdout() { std::cout.rdbuf(saved); }
-
- private:
-  struct NullBuffer : std::streambuf {
-    int overflow(int c) override { return c; }
-  } sink;
-  std::streambuf* saved;
-};
 
 struct Photograph {
   std::string label;  // image name and size, as in the benchmark name
@@ -45,13 +30,9 @@ struct Photograph {
 };
 
 std::vector<Photograph> photographsBelow(const std::string& folder) {
-  std::vector<std::string> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path().string());
-  }
-  std::sort(paths.begin(), paths.end());
   std::vector<Photograph> photographs;
-  for (const std::string& path : paths) {
+  for (const auto& file : filesBelow(folder)) {
+    const std::string path = file.string();
     cv::Mat image = readGreyImage(path);
     if (image.empty()) continue;
     photographs.push_back(
@@ -91,10 +72,10 @@ void compute(benchmark::State& state, int systemIndex, cv::Mat image) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  const char* folder = std::getenv("MATCHJUDGE_BENCH_IMAGES");
-  const std::vector<Photograph> photographs = photographsBelow(folder ? folder : MATCHJUDGE_SAMPLES);
+  const std::string folder = benchImageFolder();
+  const std::vector<Photograph> photographs = photographsBelow(folder);
   if (photographs.empty()) {
-    std::cerr << "no readable photograph below " << (folder ? folder : MATCHJUDGE_SAMPLES) << std::endl;
+    std::cerr << "no readable photograph below " << folder << std::endl;
     return 1;
   }
   for (int index = 0; index < featureSystemCount; ++index) {

@@ -15,13 +15,9 @@
 //   MATCHJUDGE_BENCH_IMAGES=some/landmarks taskset -c 0,1 matching_bench --benchmark_filter=threads:2
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -32,6 +28,9 @@
 #include "dataset/image_file.h"
 #include "features/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
+#include "support/synthetic_matches.h"
+
+#include "bench_support.h"
 
 namespace {
 
@@ -39,20 +38,6 @@ constexpr int allThreads = -1;  // cv::setNumThreads: OpenCV's default
 const std::vector<std::pair<int, std::string>> threadSettings = {{2, "threads:2"}, {allThreads, "threads:all"}};
 const std::vector<int> filterSizes = {1000, 10000, 30000};
 constexpr double outlierShare = 0.2;
-
-// Sends standard output nowhere while it lives (the border filter reports
-// every keypoint it removes).
-class SilencedStdout {
- public:
-  SilencedStdout() : saved(std::cout.rdbuf(&sink)) {}
-  ~SilencedStdout() { std::cout.rdbuf(saved); }
-
- private:
-  struct NullBuffer : std::streambuf {
-    int overflow(int c) override { return c; }
-  } sink;
-  std::streambuf* saved;
-};
 
 // Uses a number of OpenCV threads while it lives.
 class ThreadCount {
@@ -63,26 +48,6 @@ class ThreadCount {
  private:
   int saved;
 };
-
-std::vector<Match> homographyMatches(int count) {
-  const cv::Matx33d homography(0.76, -0.30, 225.7, 0.33, 1.01, -77.0, 3.5e-4, -1.4e-5, 1.0);
-  std::mt19937 random(count);
-  std::uniform_real_distribution<float> x(0, 800), y(0, 640);
-  std::uniform_real_distribution<double> unit(0, 1);
-  std::normal_distribution<double> noise(0, 0.5);
-  std::vector<Match> matches;
-  for (int i = 0; i < count; ++i) {
-    const cv::Point2f first(x(random), y(random));
-    cv::Point2f second(x(random), y(random));
-    if (unit(random) >= outlierShare) {
-      const cv::Vec3d mapped = homography * cv::Vec3d(first.x, first.y, 1);
-      second = cv::Point2f(static_cast<float>(mapped[0] / mapped[2] + noise(random)),
-                           static_cast<float>(mapped[1] / mapped[2] + noise(random)));
-    }
-    matches.emplace_back(first, second);
-  }
-  return matches;
-}
 
 // Keypoints of a 4000 x 3000 photograph, each matched to itself.
 std::vector<Match> selfMatches(int count) {
@@ -130,13 +95,8 @@ const Features& featuresOf(int systemIndex, const std::string& path) {
 
 // Landmark name to the paths of its files, in path order.
 std::map<std::string, std::vector<std::string>> landmarksBelow(const std::string& folder) {
-  std::vector<std::filesystem::path> paths;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) paths.push_back(entry.path());
-  }
-  std::sort(paths.begin(), paths.end());
   std::map<std::string, std::vector<std::string>> landmarks;
-  for (const auto& path : paths) landmarks[path.parent_path().filename().string()].push_back(path.string());
+  for (const auto& path : filesBelow(folder)) landmarks[path.parent_path().filename().string()].push_back(path.string());
   return landmarks;
 }
 
@@ -168,7 +128,7 @@ void registerFilterBenchmarks() {
   for (const auto& [threads, threadLabel] : threadSettings) {
     for (int size : filterSizes) {
       const std::string suffix = std::to_string(size) + "/" + threadLabel;
-      benchmark::RegisterBenchmark(("filter/homography/" + suffix).c_str(), filter, homographyMatches(size), threads)
+      benchmark::RegisterBenchmark(("filter/homography/" + suffix).c_str(), filter, homographyMatches(size, outlierShare, size), threads)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
       benchmark::RegisterBenchmark(("filter/self/" + suffix).c_str(), filter, selfMatches(size), threads)
@@ -205,8 +165,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   registerFilterBenchmarks();
-  const char* folder = std::getenv("MATCHJUDGE_BENCH_IMAGES");
-  registerMatchingBenchmarks(landmarksBelow(folder ? folder : MATCHJUDGE_SAMPLES));
+  registerMatchingBenchmarks(landmarksBelow(benchImageFolder()));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
