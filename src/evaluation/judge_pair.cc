@@ -3,6 +3,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "evaluation/evaluator.h"
+#include "features/finite_rows.h"
 
 namespace {
 
@@ -37,12 +38,20 @@ void printProgress(const SystemProgress& progress) {
 }  // namespace
 
 void Evaluator::showFlannMatches(PairVisit& pair) {
-  const cv::Mat& query = pair.rowDescriptors();
-  const cv::Mat& train = pair.columnDescriptors();
-  if (pair.allMatches.empty() && !query.empty() && !train.empty()) {
-    cv::FlannBasedMatcher matcher(cv::makePtr<cv::flann::KDTreeIndexParams>(flannTrees),
-                                  cv::makePtr<cv::flann::SearchParams>(flannChecks, 0.0f, true));
-    matcher.match(query, train, pair.allMatches);
+  if (pair.allMatches.empty()) {
+    // With either set empty there is nothing to match: the pair is shown
+    // without correspondences.
+    const FiniteRows query(pair.rowDescriptors());
+    const FiniteRows train(pair.columnDescriptors());
+    if (!query.rows().empty() && !train.rows().empty()) {
+      cv::FlannBasedMatcher matcher(cv::makePtr<cv::flann::KDTreeIndexParams>(flannTrees),
+                                    cv::makePtr<cv::flann::SearchParams>(flannChecks, 0.0f, true));
+      matcher.match(query.rows(), train.rows(), pair.allMatches);
+      for (cv::DMatch& match : pair.allMatches) {
+        match.queryIdx = query.originalRow(match.queryIdx);
+        match.trainIdx = train.originalRow(match.trainIdx);
+      }
+    }
   }
   viewer.showFlannMatches(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image, pair.columnKeypoints(),
                           pair.allMatches);

@@ -18,13 +18,13 @@
 // parallel blocks, with the result of one search over all of them.
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/flann.hpp>
 
 #include "features/feature_system.h"
+#include "features/finite_rows.h"
 
 namespace {
 
@@ -36,35 +36,6 @@ constexpr int neighbourCount = 2;
 constexpr double ratioTestFactor = 0.6;
 // Queries per parallel search: a block takes a millisecond or more.
 constexpr int queryBlock = 128;
-
-// The finite rows of a descriptor matrix, continuous, in their order, with
-// the row number each had in the matrix.
-class FiniteRows {
- public:
-  explicit FiniteRows(const cv::Mat& descriptors) {
-    for (int row = 0; row < descriptors.rows; ++row) {
-      const float* values = descriptors.ptr<float>(row);
-      if (std::all_of(values, values + descriptors.cols, [](float v) { return std::isfinite(v); })) {
-        originalRows_.push_back(row);
-      }
-    }
-    if (static_cast<int>(originalRows_.size()) == descriptors.rows && descriptors.isContinuous()) {
-      rows_ = descriptors;
-      originalRows_.clear();
-      return;
-    }
-    rows_.create(static_cast<int>(originalRows_.size()), descriptors.cols, CV_32F);
-    for (int row = 0; row < rows_.rows; ++row) descriptors.row(originalRows_[row]).copyTo(rows_.row(row));
-  }
-
-  const cv::Mat& rows() const { return rows_; }
-  int originalRow(int row) const { return originalRows_.empty() ? row : originalRows_[row]; }
-
- private:
-  cv::Mat rows_;
-  // Empty when rows_ is the matrix itself.
-  std::vector<int> originalRows_;
-};
 
 }  // namespace
 
