@@ -85,11 +85,14 @@ wait_for_pair() {
   fi
 }
 
-press() {  # press KEY...: real key presses (XTEST) into the focused window
+# press KEY...: real key presses (XTEST) into the focused window. The
+# window keeps only the last of the keys that arrive while the program is
+# busy, so keys are spaced.
+press() {
   local key
   for key in "$@"; do
     xdotool key "$key"
-    sleep 0.15
+    sleep 0.3
   done
 }
 

@@ -17,7 +17,11 @@ judge y
 # KLT: (a,a) y; at (a,b) darker, darker, lighter, then undo; (a,a) again n;
 # (a,b) y; row b n n.
 judge y
-wait_for_pair; press comma comma period u
+wait_for_pair
+press comma; wait_for_line 250 1
+press comma; wait_for_line 245 1
+press period; wait_for_line 250 2
+press u
 judge n y n n
 # SIFT: every view on the first pair, then y throughout.
 wait_for_pair; press k f c m d y
