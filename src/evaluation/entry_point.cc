@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -75,8 +76,10 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
 std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalListing& listing) {
   std::string error;
   for (int attempt = 1;; ++attempt) {
-    auto journal = SessionJournal::create(tester.recorder.resultsFolder + SessionJournal::fileName, listing, error);
-    if (journal || attempt == maxFolderAttempts) {
+    const std::string path = tester.recorder.resultsFolder + SessionJournal::fileName;
+    auto journal = SessionJournal::create(path, listing, error);
+    std::error_code ignored;
+    if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) {
       if (!journal) std::cerr << "matchjudge: " << error << std::endl;
       return journal;
     }

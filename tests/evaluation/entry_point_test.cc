@@ -84,3 +84,13 @@ TEST(EntryPoint, AClimbingArgumentIsPrintedAbsolute) {
   // Run in the temporary folder itself, ../set names a sibling of it.
   EXPECT_EQ(run.stdoutText, "Using data set folder: " + (folder.path().parent_path() / "set/").string() + "\n");
 }
+
+TEST(EntryPoint, TwoStartsInOneSecondGetAFolderEach) {
+  TempFolder folder;
+  const std::string program = "env -u DISPLAY '" MATCHJUDGE_BINARY_DIR "/matchjudge' missing > /dev/null 2>&1";
+  const std::string command = "cd '" + folder.string() + "' && { " + program + " & " + program + " & wait; }";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<fs::path> runs{fs::directory_iterator(folder.path() / "results"), fs::directory_iterator()};
+  ASSERT_EQ(runs.size(), 2u);
+  for (const fs::path& run : runs) EXPECT_EQ(readFile(run / "session.journal"), "matchjudge journal 1\n");
+}
