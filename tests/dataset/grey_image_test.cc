@@ -1,6 +1,13 @@
 #include "dataset/grey_image.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -48,6 +55,30 @@ TEST(ReadGreyImage, GivesAnEmptyImageForWhatIsNoImage) {
     EXPECT_NO_THROW(image = readGreyImage(folder.file(name))) << name;
     EXPECT_TRUE(image.empty()) << name;
   }
+}
+
+// A named pipe in a landmark folder is listed like any file; opening it
+// for reading would wait for a writer that never comes.
+TEST(ReadGreyImage, GivesAnEmptyImageForANamedPipeWithoutWaiting) {
+  TempFolder folder;
+  const std::string pipe = folder.file("pipe.png");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return readGreyImage(pipe); });
+  const bool returned = reading.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+  if (!returned) {
+    // Lets the blocked read see the end of the pipe, so that the test ends.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_TRUE(returned) << "the read waited on the pipe";
+  EXPECT_TRUE(reading.get().empty());
+}
+
+TEST(ReadGreyImage, ReadsAnImageThroughALink) {
+  TempFolder folder;
+  ASSERT_TRUE(cv::imwrite(folder.file("a.png"), cv::Mat(4, 6, CV_8UC1, cv::Scalar(7))));
+  std::filesystem::create_symlink(folder.file("a.png"), folder.file("link.png"));
+  EXPECT_EQ(readGreyImage(folder.file("link.png")).size(), cv::Size(6, 4));
 }
 
 }  // namespace
