@@ -94,6 +94,8 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
     std::cerr << "matchjudge: the window was closed; " << resumeAdvice << std::endl;
     return 0;
   }
+  // Nothing is left to resume: Ctrl+C at the last key wait just ends.
+  std::signal(SIGINT, SIG_DFL);
   display.waitForKey();
   return 0;
 }
@@ -163,8 +165,10 @@ int runMatchjudge(int argc, char** argv) {
     std::cout << usage;
     return 0;
   }
-  if (argc == 4 && std::strcmp(argv[1], resumeFlag) == 0) return resumeSession(argv[0], argv[2], argv[3]);
-  if (argc != 2) {
+  const bool resuming = argc >= 2 && std::strcmp(argv[1], resumeFlag) == 0;
+  if (resuming && argc == 4) return resumeSession(argv[0], argv[2], argv[3]);
+  // "--resume" without its two arguments is no data set folder.
+  if (argc != 2 || resuming) {
     std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
     return wrongArgumentsStatus;
   }

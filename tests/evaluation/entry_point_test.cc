@@ -43,7 +43,8 @@ TEST_P(WrongArgumentCount, PrintsTheLineAndCreatesNoResultsFolder) {
   EXPECT_FALSE(fs::exists(folder.path() / "results"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentCount, testing::Values("", "set other"));
+INSTANTIATE_TEST_SUITE_P(Arguments, WrongArgumentCount,
+                         testing::Values("", "set other", "--resume", "--resume results/run"));
 
 TEST(EntryPoint, HelpPrintsUsageAndCreatesNoResultsFolder) {
   TempFolder folder;
