@@ -80,6 +80,16 @@ class LineReader {
   std::size_t line;
 };
 
+// A new file survives a power cut only once its folder's entry is on disk too.
+void syncFolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 Journal readJournal(const std::string& path) {
@@ -153,6 +163,7 @@ std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, 
     header += recordLine(fields);
   }
   journal->append(header);
+  syncFolderOf(path);
   return journal;
 }
 
