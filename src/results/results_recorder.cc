@@ -23,8 +23,8 @@ std::string localStartTime() {
 
 }  // namespace
 
-ResultsRecorder::ResultsRecorder(const std::string& baseFolder) {
-  resultsFolder = baseFolder + localStartTime() + separator;
+ResultsRecorder::ResultsRecorder(const std::string& baseFolder)
+    : resultsFolder(baseFolder + localStartTime() + separator) {
   std::error_code ignored;
   std::filesystem::create_directory(baseFolder, ignored);
   std::filesystem::create_directory(resultsFolder, ignored);
