@@ -11,13 +11,6 @@ namespace {
 
 constexpr char separator = '/';
 
-// "set/" as shell completion types it would otherwise put the files of set
-// into a landmark with the empty name; the root folder keeps its slash.
-std::string withoutTrailingSeparators(std::string folder) {
-  while (folder.size() > 1 && folder.back() == separator) folder.pop_back();
-  return folder;
-}
-
 std::string landmarkNameOf(const std::string& folder) {
   const std::size_t last = folder.find_last_of(separator);
   return last == std::string::npos ? folder : folder.substr(last + 1);
@@ -78,4 +71,10 @@ void FileFinder::findImageFiles(LandmarkMap& imageFiles, const std::string& fold
   scanFolder(imageFiles, scanRoot(folder), ancestors);
 }
 
-std::string FileFinder::scanRoot(const std::string& folder) { return withoutTrailingSeparators(folder); }
+// "set/" as shell completion types it would otherwise put the files of set
+// into a landmark with the empty name; the root folder keeps its slash.
+std::string FileFinder::scanRoot(const std::string& folder) {
+  std::string root = folder;
+  while (root.size() > 1 && root.back() == separator) root.pop_back();
+  return root;
+}

@@ -16,3 +16,10 @@ void ImageFile::setNames(const std::string& landmarkName, const std::string& pat
 }
 
 std::string ImageFile::getDisplayName() const { return landmark + "[" + name + "]"; }
+
+std::vector<std::string> imageNamesFromPaths(const std::vector<std::string>& paths) {
+  std::vector<std::string> names;
+  names.reserve(paths.size());
+  for (const std::string& path : paths) names.push_back(imageNameFromPath(path));
+  return names;
+}

@@ -11,6 +11,9 @@
 // The file name of path without its folder and without its last extension.
 std::string imageNameFromPath(const std::string& path);
 
+// imageNameFromPath of every path, in order: a landmark's CSV header.
+std::vector<std::string> imageNamesFromPaths(const std::vector<std::string>& paths);
+
 // One image of the data set: the grey image as read from disk and, per
 // feature system index, its keypoints and descriptors once computed.
 class ImageFile {

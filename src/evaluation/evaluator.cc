@@ -19,13 +19,6 @@ FeatureSystems createFeatureSystems() {
   return systems;
 }
 
-std::vector<std::string> imageNamesOf(const std::vector<std::string>& paths) {
-  std::vector<std::string> names;
-  names.reserve(paths.size());
-  for (const std::string& path : paths) names.push_back(imageNameFromPath(path));
-  return names;
-}
-
 }  // namespace
 
 // The state of the landmark being judged.
@@ -63,7 +56,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
   const JournalListing journalPaths = listingOf(imageFiles, folder);
 
   for (const auto& [landmark, paths] : imageFiles) {
-    LandmarkWalk walk{landmark, paths, journalPaths.at(landmark), imageNamesOf(paths), imageFileObjs};
+    LandmarkWalk walk{landmark, paths, journalPaths.at(landmark), imageNamesFromPaths(paths), imageFileObjs};
     const std::size_t pairCount = paths.size() * paths.size();
     bool announced = false;
     recorder.setLandmark(landmark);

@@ -20,8 +20,7 @@ std::string contentOf(const std::string& path) {
 std::string completedBlocks(const ResumePlan& plan, const std::string& landmark,
                             const std::vector<std::string>& paths, ResultsRecorder& recorder) {
   const std::size_t n = paths.size();
-  std::vector<std::string> imageNames;
-  for (const std::string& path : paths) imageNames.push_back(imageNameFromPath(path));
+  const std::vector<std::string> imageNames = imageNamesFromPaths(paths);
   for (int systemIndex = 0; systemIndex < featureSystemCount; ++systemIndex) {
     const auto block = plan.find({landmark, systemIndex});
     if (block == plan.end() || block->second.answers.size() != n * n) break;
