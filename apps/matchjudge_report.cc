@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "results/report_judgement_summary.h"
-#include "results/report_results_file_reader.h"
-#include "results/report_summary_picture.h"
-#include "results/report_summary_table.h"
-#include "results/report_writer.h"
+#include "report/judgement_summary.h"
+#include "report/results_file_reader.h"
+#include "report/summary_picture.h"
+#include "report/summary_table.h"
+#include "report/report_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -26,7 +26,7 @@
 
 #include "dataset/grey_image.h"
 #include "dataset/image_file.h"
-#include "features/displacement_gradient_filter.h"
+#include "matching/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
 #include "support/synthetic_matches.h"
 

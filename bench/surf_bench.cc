@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "features/surf.h"
+#include "features/surf/surf.h"
 
 namespace {
 

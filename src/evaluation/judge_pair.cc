@@ -3,7 +3,7 @@
 #include <opencv2/features2d.hpp>
 
 #include "evaluation/evaluator.h"
-#include "features/finite_rows.h"
+#include "matching/finite_rows.h"
 
 namespace {
 

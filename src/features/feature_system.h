@@ -5,7 +5,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "features/match.h"
+#include "matching/match.h"
 
 // The number of feature systems; a feature system index runs from 0 to
 // featureSystemCount - 1: 0 HARRIS, 1 KLT, 2 SIFT, 3 SURF.

@@ -1,5 +1,5 @@
 #include "features/feature_systems.h"
-#include "features/surf.h"
+#include "features/surf/surf.h"
 
 void SurfSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) {
   cv::Ptr<SurfFeature2D> detector = SurfFeature2D::create();

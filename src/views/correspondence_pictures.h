@@ -23,7 +23,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "features/match.h"
+#include "matching/match.h"
 
 constexpr int markRadius = 4;
 constexpr int markThickness = 1;  // an outline, not a filled circle

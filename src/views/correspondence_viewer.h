@@ -4,7 +4,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "features/match.h"
+#include "matching/match.h"
 #include "views/picture_display.h"
 
 // The five views of an image pair: the first (row) image on the left, the

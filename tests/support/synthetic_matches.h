@@ -8,7 +8,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "features/match.h"
+#include "matching/match.h"
 
 // Matches between two 800 x 640 views related by a fixed homography, with
 // subpixel noise, and a share of outliers anywhere in the second view.

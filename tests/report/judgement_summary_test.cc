@@ -1,0 +1,70 @@
+#include "report/judgement_summary.h"
+
+#include <gtest/gtest.h>
+
+#include "report/results_file_reader.h"
+#include "report/report_test_folder.h"
+
+namespace {
+
+void expectCounts(const JudgementCounts& counts, std::vector<long> expected) {
+  EXPECT_EQ((std::vector<long>{counts.pairsJudged, counts.pairsMatched, counts.distinctPairsJudged,
+                               counts.distinctPairsMatched, counts.symmetricPairs,
+                               counts.symmetricPairsAgreeing}),
+            expected);
+}
+
+}  // namespace
+
+TEST(CountJudgements, WorkedExampleFigures) {
+  const LandmarkJudgements tower = parseLandmarkFile(towerHarrisAndKlt, "Tower", "Tower.csv");
+
+  // HARRIS: matches on the diagonal and (b, c); (c, b) disagrees with it.
+  const JudgementCounts harris = countJudgements(*tower.answers[0]);
+  expectCounts(harris, {9, 4, 6, 1, 3, 2});
+  EXPECT_DOUBLE_EQ(*harris.share(), 4.0 / 9);
+  EXPECT_DOUBLE_EQ(*harris.distinctShare(), 1.0 / 6);
+  EXPECT_DOUBLE_EQ(*harris.symmetryAgreement(), 2.0 / 3);
+
+  // KLT: (a, b) and (b, a) both match, every pair agrees with its mirror.
+  const JudgementCounts klt = countJudgements(*tower.answers[1]);
+  expectCounts(klt, {9, 5, 6, 2, 3, 3});
+  EXPECT_DOUBLE_EQ(*klt.share(), 5.0 / 9);
+  EXPECT_DOUBLE_EQ(*klt.distinctShare(), 2.0 / 6);
+  EXPECT_DOUBLE_EQ(*klt.symmetryAgreement(), 1.0);
+}
+
+TEST(CountJudgements, OneImageHasNoDistinctPairs) {
+  const JudgementCounts counts = countJudgements({{false}});
+  expectCounts(counts, {1, 0, 0, 0, 0, 0});
+  EXPECT_DOUBLE_EQ(*counts.share(), 0.0);
+  EXPECT_FALSE(counts.distinctShare());
+  EXPECT_FALSE(counts.symmetryAgreement());
+}
+
+TEST(SummarizeJudgements, PoolsEachSystemOverTheLandmarksThatHaveItsBlock) {
+  const std::vector<LandmarkJudgements> landmarks = {
+      parseLandmarkFile(towerHarrisAndKlt, "Tower", "Tower.csv"),
+      parseLandmarkFile("HARRIS,p,q\np,1,1,\nq,0,1,\nSIFT,p,q\np,1,0,\nq,0,0,\n", "Bridge",
+                        "Bridge.csv")};
+  const std::vector<SummaryRow> rows = summarizeJudgements(landmarks);
+  ASSERT_EQ(rows.size(), 12u);
+
+  for (size_t i = 0; i < 8; ++i) {
+    EXPECT_FALSE(rows[i].overAllLandmarks);
+    EXPECT_EQ(rows[i].landmark, i < 4 ? "Tower" : "Bridge");
+    EXPECT_EQ(rows[i].system, static_cast<int>(i % 4));
+  }
+  EXPECT_FALSE(rows[2].counts);  // Tower SIFT
+  EXPECT_FALSE(rows[5].counts);  // Bridge KLT
+
+  for (int system = 0; system < featureSystemCount; ++system) {
+    EXPECT_TRUE(rows[8 + system].overAllLandmarks);
+    EXPECT_EQ(rows[8 + system].landmark, "");
+    EXPECT_EQ(rows[8 + system].system, system);
+  }
+  expectCounts(*rows[8].counts, {9 + 4, 4 + 3, 6 + 2, 1 + 1, 3 + 1, 2 + 0});  // HARRIS on both
+  expectCounts(*rows[9].counts, {9, 5, 6, 2, 3, 3});                          // KLT on Tower only
+  expectCounts(*rows[10].counts, {4, 1, 2, 0, 1, 1});                         // SIFT on Bridge only
+  EXPECT_FALSE(rows[11].counts);                                              // SURF nowhere
+}
