@@ -25,13 +25,6 @@ namespace {
 constexpr int usageStatus = 2;
 constexpr int failureStatus = 1;
 
-int systemIndexByName(const std::string& name) {
-  for (int index = 0; index < featureSystemCount; ++index) {
-    if (featureSystemName(index) == name) return index;
-  }
-  return -1;
-}
-
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
@@ -42,7 +35,7 @@ int fail(const std::string& message) {
 }
 
 int run(const std::string& systemName, const std::string& imagePath, const std::string& outPath) {
-  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(systemIndexByName(systemName));
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex(systemName));
   if (!system) return fail("unknown system " + systemName + " (HARRIS, KLT, SIFT or SURF)");
 
   const cv::Mat image = readGreyImage(imagePath);

@@ -6,4 +6,10 @@ std::string featureSystemName(int index) {
   return names[index];
 }
 
+int featureSystemIndex(const std::string& name) {
+  for (int index = 0; index < featureSystemCount; ++index)
+    if (featureSystemName(index) == name) return index;
+  return -1;
+}
+
 FeatureSystem::FeatureSystem() : dispGradFactor(2.0) {}

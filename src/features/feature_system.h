@@ -14,6 +14,9 @@ constexpr int featureSystemCount = 4;
 // "HARRIS", "KLT", "SIFT" or "SURF" for index 0 to 3; "" for any other index.
 std::string featureSystemName(int index);
 
+// The index whose featureSystemName is name; -1 for any other name.
+int featureSystemIndex(const std::string& name);
+
 // One keypoint pipeline: a detector and a descriptor extractor, plus the
 // matching and filtering that all pipelines share. A system keeps no state
 // between calls: every call builds its OpenCV objects afresh.

@@ -42,12 +42,6 @@ std::vector<std::string> splitCells(const std::string& line) {
   return cells;
 }
 
-int systemIndexOf(const std::string& name) {
-  for (int system = 0; system < featureSystemCount; ++system)
-    if (featureSystemName(system) == name) return system;
-  return -1;
-}
-
 bool isAnswer(const std::string& cell) { return cell == "1" || cell == "0"; }
 
 class LandmarkFileParser {
@@ -61,7 +55,7 @@ class LandmarkFileParser {
     while (next < lines.size()) {
       const int headerLine = static_cast<int>(next) + 1;
       std::vector<std::string> cells = splitCells(lines[next++]);
-      const int system = systemIndexOf(cells[0]);
+      const int system = featureSystemIndex(cells[0]);
       if (lines[next - 1].empty()) fail(headerLine, "empty line where a block header was expected");
       if (system < 0)
         fail(headerLine, "unknown system name " + inQuotes(cells[0]) +
@@ -106,7 +100,7 @@ class LandmarkFileParser {
                        " was expected");
       std::vector<std::string> cells = splitCells(lines[next++]);
       // Rows end with an empty cell, headers do not.
-      if (systemIndexOf(cells[0]) >= 0 && cells[0] != expected && !cells.back().empty())
+      if (featureSystemIndex(cells[0]) >= 0 && cells[0] != expected && !cells.back().empty())
         fail(line, block + " is cut short: a " + cells[0] + " header stands where row " +
                        inQuotes(expected) + " was expected");
       checkCells(cells, n, line, headerLine);
