@@ -5,13 +5,13 @@
 std::unique_ptr<FeatureSystem> createFeatureSystem(int index) {
   switch (index) {
     case 0:
-      return std::make_unique<HarrisSystem>();
+      return createCornerSystem(CornerMeasure::harris);
     case 1:
-      return std::make_unique<KLTSystem>();
+      return createCornerSystem(CornerMeasure::minEigenvalue);
     case 2:
-      return std::make_unique<SiftSystem>();
+      return createSiftSystem();
     case 3:
-      return std::make_unique<SurfSystem>();
+      return createSurfSystem();
     default:
       return nullptr;
   }

@@ -1,37 +1,21 @@
 #pragma once
 
+#include <memory>
+
 #include "features/feature_system.h"
 
-// The four pipelines, in feature system index order.
+// The pipelines' own constructors, for createFeatureSystem; each class lives
+// in its own file and is seen only through FeatureSystem.
 
-// GFTT corners with the Harris measure, 7x7 patch descriptor.
-class HarrisSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
-  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
-                          cv::Mat& descriptors) override;
-};
+// Which measure the corner detector ranks corners by: the only difference
+// between the HARRIS and the KLT system.
+enum class CornerMeasure { harris, minEigenvalue };
 
-// GFTT corners with the minimum-eigenvalue measure, 7x7 patch descriptor.
-class KLTSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
-  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
-                          cv::Mat& descriptors) override;
-};
+// GFTT corners ranked by measure, 7x7 patch descriptor.
+std::unique_ptr<FeatureSystem> createCornerSystem(CornerMeasure measure);
 
 // OpenCV's SIFT as detector and extractor.
-class SiftSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
-  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
-                          cv::Mat& descriptors) override;
-};
+std::unique_ptr<FeatureSystem> createSiftSystem();
 
 // Our SURF as detector and extractor.
-class SurfSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
-  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
-                          cv::Mat& descriptors) override;
-};
+std::unique_ptr<FeatureSystem> createSurfSystem();

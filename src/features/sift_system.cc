@@ -26,7 +26,16 @@ cv::Ptr<cv::SIFT> createSift() {
   return cv::SIFT::create(maxFeatures, layersPerOctave, contrastThreshold, edgeThreshold, baseSigma);
 }
 
+class SiftSystem : public FeatureSystem {
+ public:
+  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
+  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
+                          cv::Mat& descriptors) override;
+};
+
 }  // namespace
+
+std::unique_ptr<FeatureSystem> createSiftSystem() { return std::make_unique<SiftSystem>(); }
 
 void SiftSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) {
   keypoints.clear();

@@ -1,28 +1,32 @@
-// HarrisSystem and KLTSystem: same detector settings but the corner measure,
+// The HARRIS and KLT systems: same detector settings but the corner measure,
 // same patch descriptor.
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 #include "features/keypoint_filter.h"
 
 namespace {
 
 cv::Mat aerialPhotograph() { return cv::imread(MATCHJUDGE_FIXTURES "/aero1.jpg", cv::IMREAD_GRAYSCALE); }
 
-template <class System>
-void detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) {
-  System system;
+const int harrisIndex = featureSystemIndex("HARRIS");
+const int kltIndex = featureSystemIndex("KLT");
+
+void detectAndDescribe(int systemIndex, const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
+                       cv::Mat& descriptors) {
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(systemIndex);
   testing::internal::CaptureStdout();  // the border filter's lines
-  system.detectKeypoints(image, keypoints);
+  system->detectKeypoints(image, keypoints);
   testing::internal::GetCapturedStdout();
-  system.computeDescriptors(image, keypoints, descriptors);
+  system->computeDescriptors(image, keypoints, descriptors);
 }
 
 bool sameBytes(const cv::Mat& a, const cv::Mat& b) {
@@ -35,8 +39,8 @@ TEST(CornerSystems, DifferInTheMeasureButDescribeAPositionAlike) {
   ASSERT_FALSE(image.empty());
   std::vector<cv::KeyPoint> harris, klt;
   cv::Mat harrisDescriptors, kltDescriptors;
-  detectAndDescribe<HarrisSystem>(image, harris, harrisDescriptors);
-  detectAndDescribe<KLTSystem>(image, klt, kltDescriptors);
+  detectAndDescribe(harrisIndex, image, harris, harrisDescriptors);
+  detectAndDescribe(kltIndex, image, klt, kltDescriptors);
 
   std::map<std::pair<float, float>, int> kltRowAt;
   for (int r = 0; r < static_cast<int>(klt.size()); ++r) kltRowAt[{klt[r].pt.x, klt[r].pt.y}] = r;
@@ -52,16 +56,13 @@ TEST(CornerSystems, DifferInTheMeasureButDescribeAPositionAlike) {
   EXPECT_LT(common, static_cast<int>(harris.size()));  // the measures really differ
 }
 
-template <class System>
-class CornerSystem : public testing::Test {};
-using CornerSystemTypes = testing::Types<HarrisSystem, KLTSystem>;
-TYPED_TEST_SUITE(CornerSystem, CornerSystemTypes);
+class CornerSystem : public testing::TestWithParam<int> {};
 
-TYPED_TEST(CornerSystem, GivesAtMost400CornersInsideTheMarginWithOnePatchRowEach) {
+TEST_P(CornerSystem, GivesAtMost400CornersInsideTheMarginWithOnePatchRowEach) {
   const cv::Mat image = aerialPhotograph();
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
-  detectAndDescribe<TypeParam>(image, keypoints, descriptors);
+  detectAndDescribe(GetParam(), image, keypoints, descriptors);
   ASSERT_FALSE(keypoints.empty());
   EXPECT_LE(keypoints.size(), 400u);
   EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
@@ -75,15 +76,18 @@ TYPED_TEST(CornerSystem, GivesAtMost400CornersInsideTheMarginWithOnePatchRowEach
   }
 }
 
-TYPED_TEST(CornerSystem, DetectsTheSameCornersTwice) {
+TEST_P(CornerSystem, DetectsTheSameCornersTwice) {
   const cv::Mat image = aerialPhotograph();
   std::vector<cv::KeyPoint> first, second;
   cv::Mat firstDescriptors, secondDescriptors;
-  detectAndDescribe<TypeParam>(image, first, firstDescriptors);
-  detectAndDescribe<TypeParam>(image, second, secondDescriptors);
+  detectAndDescribe(GetParam(), image, first, firstDescriptors);
+  detectAndDescribe(GetParam(), image, second, secondDescriptors);
   ASSERT_EQ(first.size(), second.size());
   for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].pt, second[i].pt);
   EXPECT_TRUE(sameBytes(firstDescriptors, secondDescriptors));
 }
+
+INSTANTIATE_TEST_SUITE_P(HarrisAndKlt, CornerSystem, testing::Values(harrisIndex, kltIndex),
+                         [](const testing::TestParamInfo<int>& info) { return featureSystemName(info.param); });
 
 }  // namespace

@@ -1,24 +1,67 @@
 #include "features/feature_system_factory.h"
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgcodecs.hpp>
 
-#include "features/feature_systems.h"
 #include "features/keypoint_filter.h"
+#include "features/surf/surf.h"
 
 namespace {
 
-TEST(FeatureSystemFactory, CreatesTheSystemsInIndexOrder) {
-  EXPECT_NE(dynamic_cast<HarrisSystem*>(createFeatureSystem(0).get()), nullptr);
-  EXPECT_NE(dynamic_cast<KLTSystem*>(createFeatureSystem(1).get()), nullptr);
-  EXPECT_NE(dynamic_cast<SiftSystem*>(createFeatureSystem(2).get()), nullptr);
-  EXPECT_NE(dynamic_cast<SurfSystem*>(createFeatureSystem(3).get()), nullptr);
-  for (int index = 0; index < featureSystemCount; ++index) {
-    EXPECT_EQ(createFeatureSystem(index)->dispGradFactor, 2.0) << featureSystemName(index);
+// What each index must detect, straight from the libraries the pipelines are
+// built on, before the border filter.
+std::vector<cv::KeyPoint> libraryKeypoints(int index, const cv::Mat& image) {
+  std::vector<cv::KeyPoint> keypoints;
+  switch (index) {
+    case 0:  // GFTT ranking by the Harris measure
+      cv::GFTTDetector::create(400, 0.01, 1.0, 3, true, 0.04)->detect(image, keypoints);
+      break;
+    case 1:  // GFTT ranking by the minimum eigenvalue
+      cv::GFTTDetector::create(400, 0.01, 1.0, 3, false)->detect(image, keypoints);
+      break;
+    case 2:
+      cv::SIFT::create()->detect(image, keypoints);
+      break;
+    case 3:
+      SurfFeature2D::create()->detect(image, keypoints);
+      break;
   }
+  return keypoints;
+}
+
+class FeatureSystemFactory : public testing::TestWithParam<int> {};
+
+TEST_P(FeatureSystemFactory, CreatesTheSystemOfItsIndex) {
+  const int index = GetParam();
+  const cv::Mat image = cv::imread(MATCHJUDGE_FIXTURES "/aero1.jpg", cv::IMREAD_GRAYSCALE);
+  ASSERT_FALSE(image.empty());
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(index);
+  ASSERT_NE(system, nullptr);
+  EXPECT_EQ(system->dispGradFactor, 2.0);
+
+  std::vector<cv::KeyPoint> expected = libraryKeypoints(index, image), detected;
+  testing::internal::CaptureStdout();  // the border filter's lines
+  expected.erase(std::remove_if(expected.begin(), expected.end(), BorderPredicate(image)), expected.end());
+  system->detectKeypoints(image, detected);
+  testing::internal::GetCapturedStdout();
+  ASSERT_GT(expected.size(), 100u);
+  ASSERT_EQ(detected.size(), expected.size());
+  for (size_t i = 0; i < detected.size(); ++i) {
+    EXPECT_EQ(detected[i].pt, expected[i].pt) << "keypoint " << i;
+    EXPECT_EQ(detected[i].size, expected[i].size) << "keypoint " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryIndex, FeatureSystemFactory, testing::Range(0, featureSystemCount),
+                         [](const testing::TestParamInfo<int>& info) { return featureSystemName(info.param); });
+
+TEST(FeatureSystemFactoryOutOfRange, CreatesNothing) {
   EXPECT_EQ(createFeatureSystem(featureSystemCount), nullptr);
   EXPECT_EQ(createFeatureSystem(-1), nullptr);
 }

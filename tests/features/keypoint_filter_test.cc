@@ -1,22 +1,23 @@
 #include "features/keypoint_filter.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 
 namespace {
 
 // Runs the border filter of a system on a blank image of the given size and
 // returns what it printed.
 std::string filterOn(cv::Size size, std::vector<cv::KeyPoint>& keypoints) {
-  HarrisSystem system;
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(0);
   const cv::Mat image(size, CV_8UC1, cv::Scalar(0));
   testing::internal::CaptureStdout();
-  system.filterKeypoints(image, keypoints);
+  system->filterKeypoints(image, keypoints);
   return testing::internal::GetCapturedStdout();
 }
 

@@ -1,10 +1,11 @@
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 #include "features/keypoint_filter.h"
 
 namespace {
@@ -14,13 +15,15 @@ struct Features {
   cv::Mat descriptors;
 };
 
+std::unique_ptr<FeatureSystem> siftSystem() { return createFeatureSystem(featureSystemIndex("SIFT")); }
+
 Features siftOn(const cv::Mat& image) {
-  SiftSystem system;
+  const std::unique_ptr<FeatureSystem> system = siftSystem();
   Features features;
   testing::internal::CaptureStdout();  // the border filter's lines
-  system.detectKeypoints(image, features.keypoints);
+  system->detectKeypoints(image, features.keypoints);
   testing::internal::GetCapturedStdout();
-  system.computeDescriptors(image, features.keypoints, features.descriptors);
+  system->computeDescriptors(image, features.keypoints, features.descriptors);
   return features;
 }
 
@@ -57,7 +60,7 @@ TEST(SiftSystem, DropsKeypointsOfAnImageTooSmallToDescribe) {
   image.at<uchar>(1, 1) = 255;
   std::vector<cv::KeyPoint> keypoints{cv::KeyPoint(1.0f, 1.0f, 2.0f)};
   cv::Mat descriptors(1, 128, CV_32F);
-  SiftSystem().computeDescriptors(image, keypoints, descriptors);
+  siftSystem()->computeDescriptors(image, keypoints, descriptors);
   EXPECT_TRUE(keypoints.empty());
   EXPECT_TRUE(descriptors.empty());
 }

@@ -3,13 +3,14 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 
 namespace {
 
@@ -233,9 +234,9 @@ TEST(Surf, EmptyAndTinyImagesGiveNothing) {
     EXPECT_TRUE(keypoints.empty()) << size;
     EXPECT_TRUE(descriptors.empty()) << size;
 
-    SurfSystem system;
-    EXPECT_NO_THROW(system.detectKeypoints(image, keypoints));
-    EXPECT_NO_THROW(system.computeDescriptors(image, keypoints, descriptors));
+    const std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex("SURF"));
+    EXPECT_NO_THROW(system->detectKeypoints(image, keypoints));
+    EXPECT_NO_THROW(system->computeDescriptors(image, keypoints, descriptors));
     EXPECT_TRUE(keypoints.empty()) << size;
     EXPECT_TRUE(descriptors.empty()) << size;
   }
@@ -251,13 +252,13 @@ TEST(Surf, TheSmallestImageThatFitsTheFiltersIsDescribedInStep) {
 
 TEST(SurfSystem, DescribesEveryKeypointItKeepsInsideTheMargin) {
   const cv::Mat image = fixture();
-  SurfSystem system;
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex("SURF"));
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
   testing::internal::CaptureStdout();  // the border filter's lines
-  system.detectKeypoints(image, keypoints);
+  system->detectKeypoints(image, keypoints);
   testing::internal::GetCapturedStdout();
-  system.computeDescriptors(image, keypoints, descriptors);
+  system->computeDescriptors(image, keypoints, descriptors);
   ASSERT_GT(keypoints.size(), 1000u);
   EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
   EXPECT_EQ(descriptors.cols, 128);
