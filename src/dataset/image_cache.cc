@@ -8,9 +8,10 @@ ImageFile& getImageFile(ImageCache& imageCache, const std::string& landmarkName,
   ImageFile& imageFile = imageCache[path];
   if (imageFile.isUnloaded()) {
     imageFile.setNames(landmarkName, path);
-    imageFile.image = readGreyImage(path);
+    std::string refusal;
+    imageFile.image = readGreyImage(path, &refusal);
     if (imageFile.image.empty()) {
-      std::cerr << "warning: not a readable image, judged without features: " << path << std::endl;
+      std::cerr << "warning: " << refusal << ", judged without features: " << path << std::endl;
     }
   }
   return imageFile;

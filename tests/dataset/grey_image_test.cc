@@ -82,3 +82,48 @@ TEST(ReadGreyImage, ReadsAnImageThroughALink) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets the pixel limit for one test and puts the default back.
+class PixelLimit {
+ public:
+  explicit PixelLimit(std::uint64_t pixels) { limitImagePixels(pixels); }
+  ~PixelLimit() { limitImagePixels(defaultMaxImagePixels); }
+};
+
+TEST(ReadGreyImage, RefusesAnImageAboveThePixelLimitNamingItsSize) {
+  TempFolder folder;
+  for (const char* name : {"a.png", "a.jpg"}) {
+    ASSERT_TRUE(cv::imwrite(folder.file(name), cv::Mat(40, 30, CV_8UC1, cv::Scalar(7))));
+    const PixelLimit limit(1199);
+    std::string refusal;
+    EXPECT_TRUE(readGreyImage(folder.file(name), &refusal).empty()) << name;
+    EXPECT_EQ(refusal, "an image of 30 x 40 pixels, above the limit of 0.001199 megapixels") << name;
+  }
+}
+
+TEST(ReadGreyImage, ReadsAnImageAtThePixelLimit) {
+  TempFolder folder;
+  ASSERT_TRUE(cv::imwrite(folder.file("a.png"), cv::Mat(40, 30, CV_8UC1, cv::Scalar(7))));
+  const PixelLimit limit(1200);
+  std::string refusal;
+  EXPECT_EQ(readGreyImage(folder.file("a.png"), &refusal).size(), cv::Size(30, 40));
+  EXPECT_EQ(refusal, "");
+}
+
+TEST(ReadGreyImage, SaysWhyAFileIsNotRead) {
+  TempFolder folder;
+  writeBytes(folder.file("note.txt"), "not a picture\n");
+  std::string refusal;
+  readGreyImage(folder.file("note.txt"), &refusal);
+  EXPECT_EQ(refusal, "not a readable image");
+  // The default is generous for real photographs, and the absurd PNG above
+  // is refused by it before imread is asked.
+  EXPECT_GE(defaultMaxImagePixels, 100'000'000u);
+  writeBytes(folder.file("absurd.png"), pngOfAnAbsurdSize());
+  readGreyImage(folder.file("absurd.png"), &refusal);
+  EXPECT_EQ(refusal.rfind("an image of 1000000 x 1000000 pixels", 0), 0u) << refusal;
+}
+
+}  // namespace
