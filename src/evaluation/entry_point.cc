@@ -4,13 +4,15 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
 #include <thread>
 
 #include "dataset/file_finder.h"
+#include "dataset/grey_image.h"
+#include "evaluation/command_line.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/session_resume.h"
 #include "views/highgui_display.h"
@@ -18,32 +20,12 @@
 namespace {
 
 constexpr const char* resultsBaseFolder = "results/";
-constexpr const char* resumeFlag = "--resume";
 constexpr int wrongArgumentsStatus = -1;
 constexpr int failureStatus = 1;
 constexpr int interruptedStatus = 130;  // as shells report a death by SIGINT
 // Two starts within one second get the same results folder; the second
 // waits for a folder of its own rather than mix its answers into the first's.
 constexpr int maxFolderAttempts = 5;
-
-const char* const usage =
-    "Usage: matchjudge DATASET\n"
-    "       matchjudge --resume RESULTS_FOLDER DATASET\n"
-    "\n"
-    "Judge, pair by pair, how well the HARRIS, KLT, SIFT and SURF pipelines match\n"
-    "the photographs of every landmark of DATASET (every folder that directly holds\n"
-    "files is one landmark). Answers go to results/<start time>/<landmark>.csv and,\n"
-    "the moment they are given, to the journal session.journal beside them;\n"
-    "--resume continues an interrupted session where it stopped.\n"
-    "\n"
-    "Keys in the window \"Correspond\":\n"
-    "  y  the pair is matched correctly     n  it is not\n"
-    "  u  take back the previous answer of the row\n"
-    "  d  filtered matches (the first view)  f  all matches\n"
-    "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
-    "  ,  darker marks    .  lighter marks\n";
-
-bool asksForHelp(const std::string& argument) { return argument == "--help" || argument == "-h"; }
 
 std::string shellQuoted(const std::string& word) {
   if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:+,@%") ==
@@ -67,8 +49,8 @@ void onInterrupt(int) {
 }
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
-  resumeAdvice = "every answer given is in the journal; resume with: " + shellQuoted(program) + " " + resumeFlag +
-                 " " + shellQuoted(resultsFolder) + " " + shellQuoted(dataSet);
+  resumeAdvice = "every answer given is in the journal; resume with: " + shellQuoted(program) + " --resume " +
+                 shellQuoted(resultsFolder) + " " + shellQuoted(dataSet);
   interruptedLine = "matchjudge: interrupted; " + resumeAdvice + "\n";
   std::signal(SIGINT, onInterrupt);
 }
@@ -161,16 +143,22 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
 }  // namespace
 
 int runMatchjudge(int argc, char** argv) {
-  if (argc == 2 && asksForHelp(argv[1])) {
-    std::cout << usage;
-    return 0;
+  const ParsedCommandLine parsed = parseCommandLine(argc, argv);
+  switch (parsed.outcome) {
+    case ParsedCommandLine::Outcome::help:
+      std::cout << commandLineUsage();
+      return 0;
+    case ParsedCommandLine::Outcome::wrongArgumentCount:
+      std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
+      return wrongArgumentsStatus;
+    case ParsedCommandLine::Outcome::badOption:
+      std::cerr << "matchjudge: " << parsed.error << "; see matchjudge --help" << std::endl;
+      return wrongArgumentsStatus;
+    case ParsedCommandLine::Outcome::run:
+      break;
   }
-  const bool resuming = argc >= 2 && std::strcmp(argv[1], resumeFlag) == 0;
-  if (resuming && argc == 4) return resumeSession(argv[0], argv[2], argv[3]);
-  // "--resume" without its two arguments is no data set folder.
-  if (argc != 2 || resuming) {
-    std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
-    return wrongArgumentsStatus;
-  }
-  return startSession(argv[0], argv[1]);
+  const CommandLine& options = parsed.options;
+  limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
+  if (options.resume) return resumeSession(argv[0], options.resultsFolder, options.dataSet);
+  return startSession(argv[0], options.dataSet);
 }

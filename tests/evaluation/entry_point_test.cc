@@ -51,9 +51,19 @@ TEST(EntryPoint, HelpPrintsUsageAndCreatesNoResultsFolder) {
   for (const char* flag : {"--help", "-h"}) {
     const ProcessRun run = runMatchjudge(folder, flag);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.stdoutText.rfind("Usage: matchjudge DATASET", 0), 0u) << run.stdoutText;
+    EXPECT_EQ(run.stdoutText.rfind("Usage: matchjudge [OPTIONS] DATASET", 0), 0u) << run.stdoutText;
     EXPECT_NE(run.stdoutText.find("take back"), std::string::npos);
   }
+  EXPECT_FALSE(fs::exists(folder.path() / "results"));
+}
+
+TEST(EntryPoint, AnUnusableOptionValueIsNamedAndCreatesNoResultsFolder) {
+  TempFolder folder;
+  const ProcessRun run = runMatchjudge(folder, "--max-megapixels many set");
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.stdoutText, "");
+  EXPECT_EQ(run.stderrText,
+            "matchjudge: --max-megapixels takes a number of megapixels above 0, not \"many\"; see matchjudge --help\n");
   EXPECT_FALSE(fs::exists(folder.path() / "results"));
 }
 

@@ -1,0 +1,104 @@
+#include "evaluation/command_line.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+std::string commandLineUsage() {
+  return "Usage: matchjudge [OPTIONS] DATASET\n"
+    "       matchjudge [OPTIONS] --resume RESULTS_FOLDER DATASET\n"
+    "\n"
+    "Judge, pair by pair, how well the HARRIS, KLT, SIFT and SURF pipelines match\n"
+    "the photographs of every landmark of DATASET (every folder that directly holds\n"
+    "files is one landmark). Answers go to results/<start time>/<landmark>.csv and,\n"
+    "the moment they are given, to the journal session.journal beside them;\n"
+    "--resume continues an interrupted session where it stopped.\n"
+    "\n"
+    "Options:\n"
+    "  --max-megapixels N  images above N megapixels are not decoded and are judged\n"
+    "                      as unreadable files (default " +
+         std::to_string(static_cast<int>(CommandLine().maxMegapixels)) + ")\n"
+    "  -h, --help          this text\n"
+    "\n"
+    "Keys in the window \"Correspond\":\n"
+    "  y  the pair is matched correctly     n  it is not\n"
+    "  u  take back the previous answer of the row\n"
+    "  d  filtered matches (the first view)  f  all matches\n"
+    "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
+    "  ,  darker marks    .  lighter marks\n";
+}
+
+namespace {
+
+// An option followed by one value; store checks the value and keeps it,
+// or says what is wrong with it.
+struct ValueOption {
+  const char* flag;
+  bool (*store)(const std::string& value, CommandLine& options, std::string& error);
+};
+
+bool storeResultsFolder(const std::string& value, CommandLine& options, std::string&) {
+  options.resume = true;
+  options.resultsFolder = value;
+  return true;
+}
+
+bool storeMaxMegapixels(const std::string& value, CommandLine& options, std::string& error) {
+  errno = 0;
+  char* end = nullptr;
+  const double megapixels = std::strtod(value.c_str(), &end);
+  if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(megapixels) || megapixels <= 0) {
+    error = "--max-megapixels takes a number of megapixels above 0, not \"" + value + "\"";
+    return false;
+  }
+  options.maxMegapixels = megapixels;
+  return true;
+}
+
+const ValueOption valueOptions[] = {
+    {"--resume", storeResultsFolder},
+    {"--max-megapixels", storeMaxMegapixels},
+};
+
+const ValueOption* valueOptionNamed(const std::string& argument) {
+  for (const ValueOption& option : valueOptions) {
+    if (argument == option.flag) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+  ParsedCommandLine parsed;
+  std::vector<std::string> dataSets;
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      parsed.outcome = ParsedCommandLine::Outcome::help;
+      return parsed;
+    }
+    if (const ValueOption* option = valueOptionNamed(argument)) {
+      // An option without its value leaves the line without a data set
+      // folder, as "--resume" alone always has.
+      if (i + 1 == argc) {
+        parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+        return parsed;
+      }
+      if (!option->store(argv[++i], parsed.options, parsed.error)) {
+        parsed.outcome = ParsedCommandLine::Outcome::badOption;
+        return parsed;
+      }
+      continue;
+    }
+    dataSets.push_back(argument);
+  }
+  if (dataSets.size() != 1) {
+    parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+    return parsed;
+  }
+  parsed.options.dataSet = dataSets.front();
+  return parsed;
+}

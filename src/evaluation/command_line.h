@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "dataset/grey_image.h"
+
+// The command line of matchjudge:
+//
+//   matchjudge [OPTIONS] DATASET
+//   matchjudge [OPTIONS] --resume RESULTS_FOLDER DATASET
+//   matchjudge --help
+//
+// An option with a value takes it from the next argument.
+
+struct CommandLine {
+  std::string dataSet;        // the data set folder as typed
+  bool resume = false;        // --resume: continue an interrupted session
+  std::string resultsFolder;  // --resume's folder of that session
+  // --max-megapixels: images above it are not decoded
+  double maxMegapixels = defaultMaxImagePixels / pixelsPerMegapixel;
+};
+
+struct ParsedCommandLine {
+  enum class Outcome {
+    run,                 // options holds what to do
+    help,                // the usage was asked for
+    wrongArgumentCount,  // no data set folder, or more than one
+    badOption,           // an option's value is missing or unusable; error says why
+  };
+  Outcome outcome = Outcome::run;
+  CommandLine options;
+  std::string error;
+};
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+// What --help prints.
+std::string commandLineUsage();

@@ -1,0 +1,80 @@
+#include "evaluation/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+ParsedCommandLine parse(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "matchjudge");
+  std::vector<const char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+  return parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+struct LineCase {
+  std::vector<std::string> arguments;
+  Outcome outcome;
+};
+
+class CommandLineOutcome : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineOutcome, IsTheExpectedOne) {
+  EXPECT_EQ(parse(GetParam().arguments).outcome, GetParam().outcome);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CommandLineOutcome,
+    testing::Values(LineCase{{}, Outcome::wrongArgumentCount}, LineCase{{"set", "other"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--resume"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--resume", "results/run"}, Outcome::wrongArgumentCount},
+                    LineCase{{"set", "--max-megapixels"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--help"}, Outcome::help}, LineCase{{"-h"}, Outcome::help},
+                    LineCase{{"set", "--help"}, Outcome::help}, LineCase{{"set"}, Outcome::run},
+                    // A folder may be named like an unknown option.
+                    LineCase{{"-x"}, Outcome::run}, LineCase{{"--max-megapixels", "0", "set"}, Outcome::badOption},
+                    LineCase{{"--max-megapixels", "-5", "set"}, Outcome::badOption},
+                    LineCase{{"--max-megapixels", "12MP", "set"}, Outcome::badOption},
+                    LineCase{{"--max-megapixels", "", "set"}, Outcome::badOption},
+                    LineCase{{"--max-megapixels", "inf", "set"}, Outcome::badOption},
+                    LineCase{{"--max-megapixels", "nan", "set"}, Outcome::badOption}));
+
+TEST(CommandLine, ADataSetAloneStartsASessionWithTheDefaultBudget) {
+  const ParsedCommandLine parsed = parse({"set"});
+  EXPECT_EQ(parsed.options.dataSet, "set");
+  EXPECT_FALSE(parsed.options.resume);
+  EXPECT_GE(parsed.options.maxMegapixels, 100);
+}
+
+TEST(CommandLine, ResumeTakesTheResultsFolderAndTheDataSetInEitherOrder) {
+  for (const auto& arguments : {std::vector<std::string>{"--resume", "results/run", "set"},
+                                std::vector<std::string>{"set", "--resume", "results/run"}}) {
+    const ParsedCommandLine parsed = parse(arguments);
+    ASSERT_EQ(parsed.outcome, Outcome::run);
+    EXPECT_TRUE(parsed.options.resume);
+    EXPECT_EQ(parsed.options.resultsFolder, "results/run");
+    EXPECT_EQ(parsed.options.dataSet, "set");
+  }
+}
+
+TEST(CommandLine, MaxMegapixelsTakesAFractionAndNamesABadValue) {
+  const ParsedCommandLine parsed = parse({"--max-megapixels", "0.5", "set"});
+  ASSERT_EQ(parsed.outcome, Outcome::run);
+  EXPECT_EQ(parsed.options.maxMegapixels, 0.5);
+  EXPECT_EQ(parsed.options.dataSet, "set");
+  const ParsedCommandLine bad = parse({"--max-megapixels", "lots", "set"});
+  EXPECT_NE(bad.error.find("\"lots\""), std::string::npos) << bad.error;
+}
+
+TEST(CommandLine, UsageShowsEveryOptionAndTheDefault) {
+  const std::string usage = commandLineUsage();
+  for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--help"}) {
+    EXPECT_NE(usage.find(text), std::string::npos) << text;
+  }
+}
+
+}  // namespace
