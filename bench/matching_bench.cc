@@ -28,6 +28,7 @@
 #include "dataset/image_file.h"
 #include "matching/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
+#include "support/scoped_thread_count.h"
 #include "support/synthetic_matches.h"
 
 #include "bench_support.h"
@@ -38,16 +39,6 @@ constexpr int allThreads = -1;  // cv::setNumThreads: OpenCV's default
 const std::vector<std::pair<int, std::string>> threadSettings = {{2, "threads:2"}, {allThreads, "threads:all"}};
 const std::vector<int> filterSizes = {1000, 10000, 30000};
 constexpr double outlierShare = 0.2;
-
-// Uses a number of OpenCV threads while it lives.
-class ThreadCount {
- public:
-  explicit ThreadCount(int threads) : saved(cv::getNumThreads()) { cv::setNumThreads(threads); }
-  ~ThreadCount() { cv::setNumThreads(saved); }
-
- private:
-  int saved;
-};
 
 // Keypoints of a 4000 x 3000 photograph, each matched to itself.
 std::vector<Match> selfMatches(int count) {
@@ -62,7 +53,7 @@ std::vector<Match> selfMatches(int count) {
 }
 
 void filter(benchmark::State& state, std::vector<Match> matches, int threads) {
-  const ThreadCount threadCount(threads);
+  const ScopedThreadCount threadCount(threads);
   std::vector<double> dispgrad;
   double median = 0;
   for (auto _ : state) {
@@ -108,7 +99,7 @@ void matchAndFilter(benchmark::State& state, int systemIndex, std::string path1,
     state.SkipWithError("no features");
     return;
   }
-  const ThreadCount threadCount(threads);
+  const ScopedThreadCount threadCount(threads);
   const std::unique_ptr<FeatureSystem> system = createFeatureSystem(systemIndex);
   std::vector<Match> matches;
   std::vector<double> dispgrad;

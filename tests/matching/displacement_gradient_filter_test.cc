@@ -14,6 +14,7 @@
 
 #include "matching/displacement_gradient_oracle.h"
 #include "features/feature_system.h"
+#include "support/scoped_thread_count.h"
 #include "support/synthetic_matches.h"
 
 namespace {
@@ -271,12 +272,10 @@ TEST(DisplacementGradientFilter, MatchesOracleOnVariedMatchSets) {
 
 TEST(DisplacementGradientFilter, MatchesOracleAroundTileEdges) {
   // On one thread the tiles are 32 matches wide.
-  const int threads = cv::getNumThreads();
-  cv::setNumThreads(1);
+  const ScopedThreadCount oneThread(1);
   for (int count : {31, 32, 33, 63, 64, 65, 97}) {
     expectSameAsOracle(homographyMatches(count, 0.3, 100 + count), true, std::to_string(count) + " matches");
   }
-  cv::setNumThreads(threads);
 }
 
 TEST(DisplacementGradientFilter, ThreadCountChangesNothing) {
@@ -285,10 +284,8 @@ TEST(DisplacementGradientFilter, ThreadCountChangesNothing) {
   // parallel.
   const std::vector<Match> matches = homographyMatches(2000, 0.2, 42);
   const OracleFilterResult expected = oracleDisplacementGradientFilter(matches, 2.0);
-  const int threads = cv::getNumThreads();
   for (int useThreads : {1, 2, 3}) {
-    cv::setNumThreads(useThreads);
+    const ScopedThreadCount threadCount(useThreads);
     expectSameResult(matches, expected, true, std::to_string(useThreads) + " threads");
   }
-  cv::setNumThreads(threads);
 }

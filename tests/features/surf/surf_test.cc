@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "features/feature_system_factory.h"
+#include "support/scoped_thread_count.h"
 
 namespace {
 
@@ -196,13 +197,16 @@ TEST(Surf, UprightGivesEveryKeypointTheSameAngle) {
 }
 
 TEST(Surf, ResultsDoNotDependOnTheNumberOfThreads) {
-  const int threads = cv::getNumThreads();
-  cv::setNumThreads(1);
-  const Features single = surfOn(fixture());
-  cv::setNumThreads(8);
-  const Features many = surfOn(fixture());
-  const Features again = surfOn(fixture());
-  cv::setNumThreads(threads);
+  Features single, many, again;
+  {
+    const ScopedThreadCount oneThread(1);
+    single = surfOn(fixture());
+  }
+  {
+    const ScopedThreadCount eightThreads(8);
+    many = surfOn(fixture());
+    again = surfOn(fixture());
+  }
   EXPECT_TRUE(identical(single, many));
   EXPECT_TRUE(identical(many, again));
 }
