@@ -118,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     degenerateCaseName);
 
 // Keypoints handed in for an empty image: the corner systems keep the row
-// layout with NaN rows, SIFT drops what it cannot describe; list and rows stay
-// in step either way. (SURF joins once its extractor exists.)
+// layout with NaN rows, SIFT and SURF drop what they cannot describe; list and
+// rows stay in step either way.
 class FeatureSystemDescribingAnEmptyImage : public testing::TestWithParam<int> {};
 
 TEST_P(FeatureSystemDescribingAnEmptyImage, KeepsListAndRowsInStep) {
@@ -129,8 +129,7 @@ TEST_P(FeatureSystemDescribingAnEmptyImage, KeepsListAndRowsInStep) {
   EXPECT_EQ(descriptors.rows, static_cast<int>(keypoints.size()));
 }
 
-constexpr int surfIndex = 3;
-INSTANTIATE_TEST_SUITE_P(HarrisKltSift, FeatureSystemDescribingAnEmptyImage, testing::Range(0, surfIndex),
+INSTANTIATE_TEST_SUITE_P(EverySystem, FeatureSystemDescribingAnEmptyImage, testing::Range(0, featureSystemCount),
                          [](const testing::TestParamInfo<int>& info) { return featureSystemName(info.param); });
 
 }  // namespace
