@@ -1,9 +1,6 @@
 #include "evaluation/entry_point.h"
 
-#include <unistd.h>
-
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +11,7 @@
 #include "dataset/grey_image.h"
 #include "evaluation/command_line.h"
 #include "evaluation/evaluator.h"
+#include "evaluation/session_interruption.h"
 #include "evaluation/session_resume.h"
 #include "views/highgui_display.h"
 
@@ -22,37 +20,16 @@ namespace {
 constexpr const char* resultsBaseFolder = "results/";
 constexpr int wrongArgumentsStatus = -1;
 constexpr int failureStatus = 1;
-constexpr int interruptedStatus = 130;  // as shells report a death by SIGINT
 // Two starts within one second get the same results folder; the second
 // waits for a folder of its own rather than mix its answers into the first's.
 constexpr int maxFolderAttempts = 5;
 
-std::string shellQuoted(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./=:+,@%") ==
-                           std::string::npos) {
-    return word;
-  }
-  std::string quoted = "'";
-  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// How to carry on, for the line that ends an unfinished session; kept
-// ready for the SIGINT handler, which may only write it.
-std::string resumeAdvice;
-std::string interruptedLine;
-
-void onInterrupt(int) {
-  const ssize_t ignored = ::write(STDERR_FILENO, interruptedLine.data(), interruptedLine.size());
-  (void)ignored;
-  ::_exit(interruptedStatus);
-}
+// Said whenever a session ends unfinished.
+std::string advice;
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
-  resumeAdvice = "every answer given is in the journal; resume with: " + shellQuoted(program) + " --resume " +
-                 shellQuoted(resultsFolder) + " " + shellQuoted(dataSet);
-  interruptedLine = "matchjudge: interrupted; " + resumeAdvice + "\n";
-  std::signal(SIGINT, onInterrupt);
+  advice = resumeAdvice(program, resultsFolder, dataSet);
+  endOnInterruption(advice);
 }
 
 std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalListing& listing) {
@@ -73,11 +50,11 @@ std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalLis
 // Judges the data set and ends the session as the operator ended it.
 int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder) {
   if (!tester.run(imageFiles, folder)) {
-    std::cerr << "matchjudge: the window was closed; " << resumeAdvice << std::endl;
+    std::cerr << "matchjudge: the window was closed; " << advice << std::endl;
     return 0;
   }
   // Nothing is left to resume: Ctrl+C at the last key wait just ends.
-  std::signal(SIGINT, SIG_DFL);
+  stopEndingOnInterruption();
   display.waitForKey();
   return 0;
 }

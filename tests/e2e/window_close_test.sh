@@ -14,7 +14,7 @@ wait_for_pair
 close_window
 wait_exit 0
 
-grep -q "^matchjudge: the window was closed; every answer given is in the journal; resume with: .*--resume .*results/.* set$" \
+grep -q "^matchjudge: the window was closed; every answer given is in the journal; resume with: /.*--resume /.*/results/.* /.*/set$" \
     "$work/stderr" || fail "no end-of-session line with the resume command on standard error"
 expect_file "$(results_folder)/bridge.csv" "HARRIS,a,b
 a,1,0,
