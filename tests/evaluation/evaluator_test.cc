@@ -192,7 +192,9 @@ TEST(Evaluator, ASingleImageLandmarkAsksFourJudgements) {
 TEST(Evaluator, KeysTypedBeforeAPairIsShownAreDiscarded) {
   TempFolder temp;
   writeCrops(temp, "solo", {"only"});
-  const auto session = judge(temp, {y, n, y, n}, scan(temp));
+  constexpr auto early = RecordingDisplay::typedAhead;
+  // 'n' and 'u' arrive while KLT's pair is computed, 'n' while SURF's is.
+  const auto session = judge(temp, {y, early(n), early(u), y, y, early(n), y}, scan(temp));
   using Call = RecordingDisplay::Call;
   const std::vector<Call>& calls = session->display.calls;
   // Every pair: its first view, then the discard, then the waits.
@@ -204,14 +206,18 @@ TEST(Evaluator, KeysTypedBeforeAPairIsShownAreDiscarded) {
     EXPECT_EQ(calls[i + 1], Call::waitForKey);
   }
   EXPECT_EQ(session->display.discardCount, 4);
+  EXPECT_EQ(session->display.discardedKeys, (std::vector<int>{n, u, n}));
+  EXPECT_TRUE(session->finished);
+  EXPECT_EQ(readFile(session->resultsFolder + "solo.csv"),
+            "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\nSURF,only\nonly,1,\n");
 }
 
-TEST(Evaluator, EveryViewKeyShowsAPictureAndUnknownKeysAreIgnored) {
+TEST(Evaluator, EveryViewKeyShowsAPictureAndCodesWithoutACommandAreIgnored) {
   TempFolder temp;
   writeCrops(temp, "L", {"a", "b"});
-  // At (a, b): the five views, 'm' twice, and keys without a command.
-  const auto session = judge(temp, {y, 'c', 'k', 'f', 'd', 'm', 'm', 'Y', 'x', 225, n}, scan(temp));
-  // (a, a), (a, b) and the seven views, then (b, a) when the script ends.
+  // At (a, b): the five views, 'm' twice, and codes without a command.
+  const auto session = judge(temp, {y, 'c', 'k', 'f', 'd', 'm', 'm', 'x', 225, n}, scan(temp));
+  // (a, a), (a, b) and the six view keys, then (b, a) when the script ends.
   ASSERT_EQ(session->display.pictures.size(), 2u + 6u + 1u);
   const cv::Mat& first = session->display.pictures[1];
   const cv::Mat& pair = session->display.pictures[2];

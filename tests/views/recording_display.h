@@ -13,11 +13,20 @@
 // the script is used up, as when the operator closes the window), and logs
 // every call in order so that tests can check what was on screen when a key
 // was read.
+//
+// A key of the script marked typedAhead(key) was pressed before the
+// program asked for it: it is pending, and discardPendingKeys drops it with
+// the typed-ahead keys right after it. A typed-ahead key that no discard
+// reaches is handed out like any other.
 class RecordingDisplay : public PictureDisplay {
  public:
   enum class Call { show, waitForKey, discardPendingKeys };
 
   explicit RecordingDisplay(std::vector<int> keys = {}) : keys(std::move(keys)) {}
+
+  // key, pressed while the program was still busy. Real key codes fit in a
+  // byte, so a higher bit can mark it.
+  static constexpr int typedAhead(int key) { return key | typedAheadMark; }
 
   void show(const cv::Mat& picture) override {
     // A copy, so that later drawing into the caller's matrix cannot change
@@ -29,22 +38,28 @@ class RecordingDisplay : public PictureDisplay {
   int waitForKey() override {
     calls.push_back(Call::waitForKey);
     if (nextKey == keys.size()) return windowClosed;
-    return keys[nextKey++];
+    return keys[nextKey++] & ~typedAheadMark;
   }
 
   void discardPendingKeys() override {
     ++discardCount;
     calls.push_back(Call::discardPendingKeys);
+    while (nextKey < keys.size() && (keys[nextKey] & typedAheadMark)) {
+      discardedKeys.push_back(keys[nextKey++] & ~typedAheadMark);
+    }
   }
 
-  // How many keys of the script have been handed out.
+  // How many keys of the script have been handed out or discarded.
   std::size_t keysPlayed() const { return nextKey; }
 
   std::vector<cv::Mat> pictures;
   std::vector<Call> calls;
   int discardCount = 0;
+  std::vector<int> discardedKeys;
 
  private:
+  static constexpr int typedAheadMark = 1 << 16;
+
   std::vector<int> keys;
   std::size_t nextKey = 0;
 };

@@ -31,3 +31,17 @@ TEST(RecordingDisplay, KeepsWhatWasShownWhenTheCallerDrawsOn) {
   EXPECT_EQ(display.pictures[0].at<uchar>(1, 2), 10);
   EXPECT_EQ(display.pictures[1].at<uchar>(1, 2), 200);
 }
+
+TEST(RecordingDisplay, DiscardDropsTheTypedAheadKeysThatArePendingOnly) {
+  RecordingDisplay display({'y', RecordingDisplay::typedAhead('n'), RecordingDisplay::typedAhead('u'), 'c',
+                            RecordingDisplay::typedAhead('n')});
+
+  display.discardPendingKeys();  // 'y' was not pressed yet: nothing to drop
+  EXPECT_EQ(display.waitForKey(), 'y');
+  display.discardPendingKeys();
+  EXPECT_EQ(display.waitForKey(), 'c');
+  EXPECT_EQ(display.waitForKey(), 'n');  // typed ahead, but no discard came first
+
+  EXPECT_EQ(display.discardedKeys, (std::vector<int>{'n', 'u'}));
+  EXPECT_EQ(display.waitForKey(), PictureDisplay::windowClosed);
+}
