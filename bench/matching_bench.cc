@@ -56,12 +56,13 @@ void filter(benchmark::State& state, std::vector<Match> matches, int threads) {
   const ScopedThreadCount threadCount(threads);
   std::vector<double> dispgrad;
   double median = 0;
+  const DisplacementGradientFilterSettings settings;
   for (auto _ : state) {
-    runDisplacementGradientFilter(matches, 2.0, true, dispgrad, median);
+    runDisplacementGradientFilter(matches, settings, dispgrad, median);
     benchmark::DoNotOptimize(dispgrad.data());
   }
   state.counters["kept"] = static_cast<double>(std::count_if(dispgrad.begin(), dispgrad.end(),
-                                                              [&](double total) { return median * 2.0 > total; }));
+                                                              [&](double total) { return median * settings.dispGradFactor > total; }));
 }
 
 struct Features {

@@ -1,5 +1,7 @@
 #include "features/feature_system.h"
 
+#include "matching/displacement_gradient_filter.h"
+
 std::string featureSystemName(int index) {
   static const char* const names[featureSystemCount] = {"HARRIS", "KLT", "SIFT", "SURF"};
   if (index < 0 || index >= featureSystemCount) return "";
@@ -12,4 +14,4 @@ int featureSystemIndex(const std::string& name) {
   return -1;
 }
 
-FeatureSystem::FeatureSystem() : dispGradFactor(2.0) {}
+FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}

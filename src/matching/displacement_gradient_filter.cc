@@ -1,14 +1,22 @@
 // Displacement-gradient filter: scores every match by how much its
 // displacement disagrees with those of all other matches, relative to their
-// distance, and rejects matches far above the median score.
+// distance, and rejects matches far above the median score. It descends from
+// the disparity-gradient limit of stereo matching (S. B. Pollard, J. E. W.
+// Mayhew and J. P. Frisby, "PMF: A stereo correspondence algorithm using a
+// disparity gradient limit", Perception 14(4), 1985): correct matches of one
+// smooth surface have small gradients between each other, a wrong match has
+// large ones to most others. Here the gradient is taken between displacements
+// in two photographs, and the limit is relative to the median instead of
+// fixed.
 //
 // Steps: passes, each computing the total S_i of every valid match i, the
 // sum of g(i, j) (displacement_gradient_kernels.h) over the other valid
 // matches j, added in ascending j in double, from scratch; then M, the value
 // at position count / 2 of the sorted totals (1e30 when |M| < 1e-20); then
-// rejecting every valid match with M * dispGradFactor < S_i. Passes repeat
-// until one rejects nothing. Results: dispgrad[i] = S_i of the final pass, or
-// 999999 for a rejected match; median = M of the final pass.
+// rejecting every valid match with M * dispGradFactor < S_i (the factor
+// and the choice of instructions: DisplacementGradientFilterSettings).
+// Passes repeat until one rejects nothing. Results: dispgrad[i] = S_i of the
+// final pass, or 999999 for a rejected match; median = M of the final pass.
 //
 // Two matches with coinciding midpoints have the gradient 0/0 (NaN) or x/0
 // (infinity). A NaN total is never rejected and ranks above every number in
@@ -111,7 +119,8 @@ bool numberOrder(double a, double b) { return a < b || (!std::isnan(a) && std::i
 
 }  // namespace
 
-void runDisplacementGradientFilter(const std::vector<Match>& matches, double dispGradFactor, bool vectorised,
+void runDisplacementGradientFilter(const std::vector<Match>& matches,
+                                   const DisplacementGradientFilterSettings& settings,
                                    std::vector<double>& dispgrad, double& median) {
   const GradientGeometry geometry = gradientGeometry(matches);
   // The matches still taking part, ascending; totals[k] is that of match
@@ -121,13 +130,13 @@ void runDisplacementGradientFilter(const std::vector<Match>& matches, double dis
   std::vector<double> totals;
   double passMedian = medianReplacement;
   for (;;) {
-    totals = passTotals(selectGeometry(geometry, validPoints), vectorised);
+    totals = passTotals(selectGeometry(geometry, validPoints), settings.vectorised);
 
     std::vector<double> temp_vector = totals;
     passMedian = FeatureSystem::selectMedian(temp_vector);
     if (std::fabs(passMedian) < negligibleMedian) passMedian = medianReplacement;
 
-    const double limit = passMedian * dispGradFactor;
+    const double limit = passMedian * settings.dispGradFactor;
     std::vector<int> kept;
     for (std::size_t k = 0; k < validPoints.size(); ++k) {
       if (!(limit < totals[k])) kept.push_back(validPoints[k]);
@@ -143,7 +152,9 @@ void runDisplacementGradientFilter(const std::vector<Match>& matches, double dis
 
 void FeatureSystem::filterByDisplacementGradient(const std::vector<Match>& matches, std::vector<double>& dispgrad,
                                                  double& median) {
-  runDisplacementGradientFilter(matches, dispGradFactor, true, dispgrad, median);
+  DisplacementGradientFilterSettings settings;
+  settings.dispGradFactor = dispGradFactor;
+  runDisplacementGradientFilter(matches, settings, dispgrad, median);
 }
 
 double FeatureSystem::pairDisplacementGradient(const Match& first, const Match& second) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -47,10 +48,16 @@ FilterResult filter(const std::vector<Match>& matches) {
   return result;
 }
 
-FilterResult filterWith(const std::vector<Match>& matches, bool vectorised) {
+FilterResult filterWith(const std::vector<Match>& matches, const DisplacementGradientFilterSettings& settings) {
   FilterResult result;
-  runDisplacementGradientFilter(matches, 2.0, vectorised, result.dispgrad, result.median);
+  runDisplacementGradientFilter(matches, settings, result.dispgrad, result.median);
   return result;
+}
+
+FilterResult filterWith(const std::vector<Match>& matches, bool vectorised) {
+  DisplacementGradientFilterSettings settings;
+  settings.vectorised = vectorised;
+  return filterWith(matches, settings);
 }
 
 // Equal bits, or both NaN (a NaN's payload carries no meaning).
@@ -62,9 +69,7 @@ bool sameValue(double a, double b) {
   return bitsA == bitsB;
 }
 
-void expectSameResult(const std::vector<Match>& matches, const OracleFilterResult& expected, bool vectorised,
-                      const std::string& label) {
-  const FilterResult actual = filterWith(matches, vectorised);
+void expectSameResult(const FilterResult& actual, const OracleFilterResult& expected, const std::string& label) {
   ASSERT_EQ(actual.dispgrad.size(), expected.dispgrad.size()) << label;
   EXPECT_TRUE(sameValue(actual.median, expected.median))
       << label << ": median " << actual.median << " instead of " << expected.median;
@@ -72,6 +77,11 @@ void expectSameResult(const std::vector<Match>& matches, const OracleFilterResul
     ASSERT_TRUE(sameValue(actual.dispgrad[i], expected.dispgrad[i]))
         << label << ": dispgrad[" << i << "] " << actual.dispgrad[i] << " instead of " << expected.dispgrad[i];
   }
+}
+
+void expectSameResult(const std::vector<Match>& matches, const OracleFilterResult& expected, bool vectorised,
+                      const std::string& label) {
+  expectSameResult(filterWith(matches, vectorised), expected, label);
 }
 
 void expectSameAsOracle(const std::vector<Match>& matches, bool vectorised, const std::string& label) {
@@ -268,6 +278,21 @@ TEST(DisplacementGradientFilter, MatchesOracleOnVariedMatchSets) {
       expectSameAsOracle(c.matches, vectorised, c.name + (vectorised ? " vectorised" : " scalar"));
     }
   }
+}
+
+TEST(DisplacementGradientFilter, RejectsByTheFactorItIsGiven) {
+  const std::vector<Match> matches = homographyMatches(400, 0.3, 7);
+  std::vector<long> keptCounts;
+  for (double factor : {1.2, 2.0, 4.0}) {
+    DisplacementGradientFilterSettings settings;
+    settings.dispGradFactor = factor;
+    const FilterResult actual = filterWith(matches, settings);
+    expectSameResult(actual, oracleDisplacementGradientFilter(matches, factor), "factor " + std::to_string(factor));
+    keptCounts.push_back(std::count_if(actual.dispgrad.begin(), actual.dispgrad.end(),
+                                       [](double total) { return total != rejected; }));
+  }
+  EXPECT_LT(keptCounts[0], keptCounts[1]);
+  EXPECT_LT(keptCounts[1], keptCounts[2]);
 }
 
 TEST(DisplacementGradientFilter, MatchesOracleAroundTileEdges) {
