@@ -32,10 +32,10 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
   endOnInterruption(advice);
 }
 
-std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalListing& listing) {
+std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing) {
   std::string error;
   for (int attempt = 1;; ++attempt) {
-    const std::string path = tester.recorder.resultsFolder + SessionJournal::fileName;
+    const std::string path = recorder.resultsFolder + SessionJournal::fileName;
     auto journal = SessionJournal::create(path, listing, error);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) {
@@ -43,7 +43,7 @@ std::unique_ptr<SessionJournal> startJournal(Evaluator& tester, const JournalLis
       return journal;
     }
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    tester.recorder = ResultsRecorder(resultsBaseFolder);
+    recorder = ResultsRecorder(resultsBaseFolder);
   }
 }
 
@@ -62,9 +62,9 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
 int startSession(const char* program, const std::string& argument) {
   FileFinder fileFinder;
   HighguiDisplay display;
-  Evaluator tester(display, ResultsRecorder(resultsBaseFolder));
-  if (!tester.recorder.hasResultsFolder()) {
-    std::cerr << "matchjudge: cannot create the results folder " << tester.recorder.resultsFolder << std::endl;
+  ResultsRecorder recorder(resultsBaseFolder);
+  if (!recorder.hasResultsFolder()) {
+    std::cerr << "matchjudge: cannot create the results folder " << recorder.resultsFolder << std::endl;
     return failureStatus;
   }
   LandmarkMap imageFiles;
@@ -72,9 +72,9 @@ int startSession(const char* program, const std::string& argument) {
   std::cout << "Using data set folder: " << folder << std::endl;
   fileFinder.findImageFiles(imageFiles, folder);
 
-  const std::unique_ptr<SessionJournal> journal = startJournal(tester, listingOf(imageFiles, folder));
+  const std::unique_ptr<SessionJournal> journal = startJournal(recorder, listingOf(imageFiles, folder));
   if (!journal) return failureStatus;
-  tester.journal = journal.get();
+  Evaluator tester(display, std::move(recorder), journal.get());
   prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
   return judge(tester, display, imageFiles, folder);
 }
@@ -93,8 +93,8 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
     return failureStatus;
   }
   HighguiDisplay display;
-  Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{resultsFolder}));
-  const std::string journalPath = tester.recorder.resultsFolder + SessionJournal::fileName;
+  ResultsRecorder recorder(ResultsRecorder::ExistingFolder{resultsFolder});
+  const std::string journalPath = recorder.resultsFolder + SessionJournal::fileName;
   if (resume.journal.tornLastLine) {
     std::cerr << "matchjudge: warning: the last line of " << journalPath
               << " was cut off while it was written; it is dropped" << std::endl;
@@ -108,11 +108,10 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
   }
   if (!writeMissingBlocks(resume)) return failureStatus;
 
-  std::cerr << "matchjudge: resuming " << tester.recorder.resultsFolder << " with " << answerCount(resume.plan)
+  std::cerr << "matchjudge: resuming " << recorder.resultsFolder << " with " << resume.plan.answers.size()
             << " answers from its journal" << std::endl;
   std::cout << "Using data set folder: " << folder << std::endl;
-  tester.journal = journal.get();
-  tester.resumePlan = &resume.plan;
+  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan);
   prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
   return judge(tester, display, imageFiles, folder);
 }

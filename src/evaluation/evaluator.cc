@@ -3,8 +3,10 @@
 #include <array>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "dataset/image_cache.h"
+#include "evaluation/block_writer.h"
 #include "features/feature_system_factory.h"
 
 namespace {
@@ -21,141 +23,116 @@ FeatureSystems createFeatureSystems() {
 
 }  // namespace
 
-// The state of the landmark being judged.
-struct Evaluator::LandmarkWalk {
-  const std::string& landmark;
-  const std::vector<std::string>& paths;
-  std::vector<std::string> journalPaths;  // relative to the data set folder
-  std::vector<std::string> imageNames;
-  ImageCache& imageFileObjs;
+// The state of one run: the walk, what has been computed, and the landmark,
+// block and row being judged.
+struct Evaluator::Session {
+  Session(const LandmarkMap& imageFiles, const std::string& folder)
+      : walk(imageFiles), journalPaths(listingOf(imageFiles, folder)), systems(createFeatureSystems()) {
+    for (const auto& [landmark, paths] : imageFiles) landmarkPaths.push_back(&paths);
+  }
+
+  const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
+  const std::vector<std::string>& journalPathsOf(const PairPosition& at) const {
+    return journalPaths.at(walk.landmarkName(at.landmark));
+  }
+  ImageFile& image(const PairPosition& at, std::size_t index) {
+    return getImageFile(images, walk.landmarkName(at.landmark), paths(at)[index]);
+  }
+  FeatureSystem& system(const PairPosition& at) { return *systems[at.system]; }
+
+  const SessionWalk walk;
+  const JournalListing journalPaths;  // relative to the data set folder
+  std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
+  FeatureSystems systems;
+  ImageCache images;
+
+  std::vector<std::string> imageNames;  // of the landmark being judged
+  std::optional<BlockWriter> block;
+  ImageFile* rowImage = nullptr;
 };
 
-// The state of the row being judged.
-struct Evaluator::RowWalk {
-  LandmarkWalk& landmark;
-  FeatureSystem& system;
-  int systemIndex;
-  const std::string& systemName;
-  std::size_t row;
-  ImageFile& rowImage;
-  bool canUndo;  // a judgement of this row may be taken back
-};
-
-Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder)
-    : viewer(display), recorder(std::move(recorder)), display(display) {}
-
-const BlockProgress* Evaluator::replayed(const std::string& landmark, int systemIndex) const {
-  if (!resumePlan) return nullptr;
-  const auto block = resumePlan->find({landmark, systemIndex});
-  return block == resumePlan->end() ? nullptr : &block->second;
-}
+Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal,
+                     const ResumePlan* resumePlan)
+    : viewer(display), recorder(std::move(recorder)), display(display), journal(journal), resumePlan(resumePlan) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  FeatureSystems featureSystems = createFeatureSystems();
-  ImageCache imageFileObjs;
-  const JournalListing journalPaths = listingOf(imageFiles, folder);
+  Session session(imageFiles, folder);
+  const SessionWalk& walk = session.walk;
+  WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
+                                 : WalkCursor(walk);
+  std::optional<PairPosition> previous;  // the pair visited last
+  while (!cursor.done()) {
+    const PairPosition at = cursor.pair();
+    if (!previous || previous->landmark != at.landmark) enterLandmark(session, at);
+    if (!previous || !SessionWalk::sameBlock(*previous, at)) enterBlock(session, at);
+    if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
+    previous = at;
 
-  for (const auto& [landmark, paths] : imageFiles) {
-    LandmarkWalk walk{landmark, paths, journalPaths.at(landmark), imageNamesFromPaths(paths), imageFileObjs};
-    const std::size_t pairCount = paths.size() * paths.size();
-    bool announced = false;
-    recorder.setLandmark(landmark);
-
-    for (int systemIndex = 0; systemIndex < featureSystemCount; ++systemIndex) {
-      const BlockProgress* done = replayed(landmark, systemIndex);
-      if (done && done->answers.size() == pairCount) continue;  // its block is in the file already
-      if (!announced) {
-        std::cout << "Landmark : " << landmark << std::endl;
-        std::cout << landmarkRule << std::endl;
-        announced = true;
-      }
-      if (!judgeSystem(walk, systemIndex, *featureSystems[systemIndex])) return false;
-    }
-    // Every path belongs to one landmark only: its records are not needed again.
-    for (const std::string& path : paths) imageFileObjs.erase(path);
-  }
-  return true;
-}
-
-bool Evaluator::judgeSystem(LandmarkWalk& walk, int systemIndex, FeatureSystem& system) {
-  const std::string systemName = featureSystemName(systemIndex);
-  std::cout << "Feature System: " << systemName << std::endl;
-  recorder.writeSystemName(systemName);
-  recorder.writeImageNames(walk.imageNames);
-
-  const std::size_t imageCount = walk.paths.size();
-  SystemProgress progress;
-  progress.comparisonCount = static_cast<float>(static_cast<unsigned>(imageCount * imageCount));
-  const BlockProgress* done = replayed(walk.landmark, systemIndex);
-  const std::vector<bool> noAnswers;
-  const std::vector<bool>& earlier = done ? done->answers : noAnswers;
-
-  for (std::size_t row = 0; row < imageCount; ++row) {
-    // Answers given before the session was interrupted go back into the
-    // row as they were, without their pairs being shown again.
-    const std::size_t rowStart = row * imageCount;
-    const std::size_t answered = std::min(imageCount, earlier.size() - std::min(earlier.size(), rowStart));
-    const auto restoreAnswers = [&] {
-      for (std::size_t column = 0; column < answered; ++column) recorder.recordResult(earlier[rowStart + column]);
-      progress.completedCount += static_cast<int>(answered);
-    };
-    if (answered == imageCount) {
-      recorder.writeRowName(walk.imageNames[row]);
-      restoreAnswers();
-      recorder.endRow();
+    PairVisit pair = showPair(session, at);
+    const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
+    const std::string& landmark = walk.landmarkName(at.landmark);
+    const std::string systemName = featureSystemName(at.system);
+    const PairOutcome outcome = judgePair(pair, cursor.canUndo());
+    if (outcome == PairOutcome::windowClosed) return false;
+    if (outcome == PairOutcome::undone) {
+      session.block->undo();
+      cursor.undo();
+      const PairPosition& again = cursor.pair();
+      if (journal) journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]);
       continue;
     }
-
-    ImageFile& rowImage = getImageFile(walk.imageFileObjs, walk.landmark, walk.paths[row]);
-    ensureFeatures(&system, systemIndex, rowImage);
-    recorder.writeRowName(rowImage.name);
-    restoreAnswers();
-    RowWalk rowWalk{walk, system, systemIndex, systemName, row, rowImage, answered > 0 && done->canUndo};
-    if (!judgeRow(rowWalk, answered, progress)) return false;
-    std::cout << std::endl;
-    recorder.endRow();
+    const bool isMatch = outcome == PairOutcome::judgedMatch;
+    session.block->record(isMatch);
+    if (journal) journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column], isMatch);
+    cursor.answer();
+    if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
+    if (!SessionWalk::sameBlock(at, cursor.pair())) recorder.appendToFile();
   }
-  recorder.appendToFile();
   return true;
 }
 
-bool Evaluator::judgeRow(RowWalk& walk, std::size_t firstColumn, SystemProgress& progress) {
-  LandmarkWalk& landmark = walk.landmark;
-  for (std::size_t column = firstColumn; column < landmark.paths.size();) {
-    ImageFile& columnImage = getImageFile(landmark.imageFileObjs, landmark.landmark, landmark.paths[column]);
-    ensureFeatures(&walk.system, walk.systemIndex, columnImage);
-    std::cout << "Computing matches for " << walk.rowImage.getDisplayName() << " and "
-              << columnImage.getDisplayName() << std::endl;
-
-    PairVisit pair{walk.system, walk.systemIndex, walk.rowImage, columnImage, {}, {}, 0, {}, 0};
-    walk.system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
-                                 pair.columnDescriptors(), pair.matches);
-    walk.system.filterByDisplacementGradient(pair.matches, pair.dispgrad, pair.median);
-    viewer.showFilteredMatches(walk.rowImage.image, columnImage.image, pair.matches, pair.dispgrad, pair.median,
-                               walk.system.dispGradFactor, drawIntensity);
-    // Keys typed while the pair was being computed were meant for the pair
-    // before; from the next line on, keys count.
-    display.discardPendingKeys();
-    std::cout << "Done computing matches" << std::endl;
-
-    const std::string& rowPath = landmark.journalPaths[walk.row];
-    const PairOutcome outcome = judgePair(pair, walk.canUndo, progress);
-    switch (outcome) {
-      case PairOutcome::judgedMatch:
-      case PairOutcome::judgedMismatch:
-        if (journal) {
-          journal->recordJudgement(landmark.landmark, walk.systemName, rowPath, landmark.journalPaths[column],
-                                   outcome == PairOutcome::judgedMatch);
-        }
-        ++column;
-        break;
-      case PairOutcome::undone:
-        --column;
-        if (journal) journal->recordUndo(landmark.landmark, walk.systemName, rowPath, landmark.journalPaths[column]);
-        break;
-      case PairOutcome::windowClosed:
-        return false;
-    }
+void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
+  // Every path belongs to one landmark only: the records of the landmarks
+  // before are not needed again.
+  for (std::size_t landmark = 0; landmark < at.landmark; ++landmark) {
+    for (const std::string& path : *session.landmarkPaths[landmark]) session.images.erase(path);
   }
-  return true;
+  const std::string& landmark = session.walk.landmarkName(at.landmark);
+  std::cout << "Landmark : " << landmark << std::endl;
+  std::cout << landmarkRule << std::endl;
+  recorder.setLandmark(landmark);
+  session.imageNames = imageNamesFromPaths(session.paths(at));
+}
+
+void Evaluator::enterBlock(Session& session, const PairPosition& at) {
+  const std::string systemName = featureSystemName(at.system);
+  std::cout << "Feature System: " << systemName << std::endl;
+  // Answers given before the session was interrupted go back into the
+  // block as they were, without their pairs being shown again.
+  const std::vector<bool> earlier =
+      resumePlan ? blockAnswers(*resumePlan, session.walk, session.walk.blockStart(at)) : std::vector<bool>{};
+  session.block.emplace(recorder, systemName, session.imageNames, earlier);
+}
+
+void Evaluator::enterRow(Session& session, const PairPosition& at) {
+  session.rowImage = &session.image(at, at.row);
+  ensureFeatures(&session.system(at), at.system, *session.rowImage);
+}
+
+PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
+  ImageFile& columnImage = session.image(at, at.column);
+  FeatureSystem& system = session.system(at);
+  ensureFeatures(&system, at.system, columnImage);
+  std::cout << "Computing matches for " << session.rowImage->getDisplayName() << " and "
+            << columnImage.getDisplayName() << std::endl;
+
+  const PairInput input{system, at.system, *session.rowImage, columnImage};
+  PairVisit pair{input, computePair(input), session.walk, at};
+  viewer.showFilteredMatches(input.rowImage.image, columnImage.image, pair.results.matches, pair.results.dispgrad,
+                             pair.results.median, system.dispGradFactor, drawIntensity);
+  // Keys typed while the pair was being computed were meant for the pair
+  // before; from the next line on, keys count.
+  display.discardPendingKeys();
+  std::cout << "Done computing matches" << std::endl;
+  return pair;
 }

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "dataset/file_finder.h"
-#include "dataset/image_file.h"
 #include "evaluation/pair_visit.h"
 #include "evaluation/session_replay.h"
 #include "results/results_recorder.h"
@@ -15,7 +14,12 @@
 // ordered image pair, shows each pair and records the operator's answer.
 class Evaluator {
  public:
-  Evaluator(PictureDisplay& display, ResultsRecorder recorder);
+  // journal: where every answer goes the moment it is given; none in some
+  // tests. resumePlan: the answers of an interrupted session, whose walk
+  // carries on after them (the blocks it completed are skipped, the block
+  // it was in is restored); none for a new session. Both must outlive run.
+  Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal = nullptr,
+            const ResumePlan* resumePlan = nullptr);
 
   // Judges the whole data set, scanned from folder. Returns false when the
   // operator closed the window before the end; the blocks finished until
@@ -25,25 +29,21 @@ class Evaluator {
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
   CorrespondenceViewer viewer;
   ResultsRecorder recorder;
-  // Where every answer goes the moment it is given; none in some tests.
-  SessionJournal* journal = nullptr;
-  // The answers of an interrupted session: blocks it completed are skipped,
-  // the block it was in is restored and carried on.
-  const ResumePlan* resumePlan = nullptr;
 
  private:
-  struct LandmarkWalk;
-  struct RowWalk;
+  struct Session;
 
-  // One system's block of a landmark; false when the window was closed.
-  bool judgeSystem(LandmarkWalk& walk, int systemIndex, FeatureSystem& system);
-  // The pairs of a row from firstColumn on; false when the window was closed.
-  bool judgeRow(RowWalk& walk, std::size_t firstColumn, SystemProgress& progress);
-  // Waits for the operator's keys until the pair is judged or the row's
-  // previous judgement is taken back.
-  PairOutcome judgePair(PairVisit& pair, bool& canUndo, SystemProgress& progress);
+  void enterLandmark(Session& session, const PairPosition& at);
+  void enterBlock(Session& session, const PairPosition& at);
+  void enterRow(Session& session, const PairPosition& at);
+  // Computes the pair and shows its first view.
+  PairVisit showPair(Session& session, const PairPosition& at);
+  // Waits for the operator's keys until the pair is judged or, when canUndo,
+  // the row's latest judgement is taken back.
+  PairOutcome judgePair(PairVisit& pair, bool canUndo);
   void showFlannMatches(PairVisit& pair);
-  const BlockProgress* replayed(const std::string& landmark, int systemIndex) const;
 
   PictureDisplay& display;
+  SessionJournal* const journal;
+  const ResumePlan* const resumePlan;
 };

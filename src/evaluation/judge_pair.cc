@@ -1,9 +1,6 @@
 #include <iostream>
 
-#include <opencv2/features2d.hpp>
-
 #include "evaluation/evaluator.h"
-#include "matching/finite_rows.h"
 
 namespace {
 
@@ -24,42 +21,30 @@ constexpr int intensityStep = 5;
 constexpr int darkest = 0;
 constexpr int lightest = 255;
 
-// The 'm' view's matcher: 4 kd-trees, 32 checks, sorted results.
-constexpr int flannTrees = 4;
-constexpr int flannChecks = 32;
-
-void printProgress(const SystemProgress& progress) {
-  const float percentage =
-      static_cast<float>(static_cast<double>(progress.completedCount) / progress.comparisonCount * 100.0);
-  std::cout << "Completed " << progress.completedCount << "/" << progress.comparisonCount << " (" << percentage
-            << "%)" << " comparisons for this system" << std::endl;
+// The progress line after the answer to pair: n x n comparisons, as a
+// float of 32-bit unsigned n x n, and the percentage done, rounded to float.
+void printProgress(const PairVisit& pair) {
+  const int completedCount = static_cast<int>(pair.walk.pairInBlock(pair.position)) + 1;
+  const float comparisonCount = static_cast<float>(static_cast<unsigned>(pair.walk.blockPairCount(pair.position.landmark)));
+  const float percentage = static_cast<float>(static_cast<double>(completedCount) / comparisonCount * 100.0);
+  std::cout << "Completed " << completedCount << "/" << comparisonCount << " (" << percentage << "%)"
+            << " comparisons for this system" << std::endl;
 }
 
 }  // namespace
 
 void Evaluator::showFlannMatches(PairVisit& pair) {
-  if (pair.allMatches.empty()) {
-    // With either set empty there is nothing to match: the pair is shown
-    // without correspondences.
-    const FiniteRows query(pair.rowDescriptors());
-    const FiniteRows train(pair.columnDescriptors());
-    if (!query.rows().empty() && !train.rows().empty()) {
-      cv::FlannBasedMatcher matcher(cv::makePtr<cv::flann::KDTreeIndexParams>(flannTrees),
-                                    cv::makePtr<cv::flann::SearchParams>(flannChecks, 0.0f, true));
-      matcher.match(query.rows(), train.rows(), pair.allMatches);
-      for (cv::DMatch& match : pair.allMatches) {
-        match.queryIdx = query.originalRow(match.queryIdx);
-        match.trainIdx = train.originalRow(match.trainIdx);
-      }
-    }
-  }
-  viewer.showFlannMatches(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image, pair.columnKeypoints(),
-                          pair.allMatches);
+  // With either set empty there is nothing to match: the pair is shown
+  // without correspondences.
+  if (pair.results.flannMatches.empty()) pair.results.flannMatches = computeFlannMatches(pair.input);
+  viewer.showFlannMatches(pair.input.rowImage.image, pair.input.rowKeypoints(), pair.input.columnImage.image,
+                          pair.input.columnKeypoints(), pair.results.flannMatches);
 }
 
-PairOutcome Evaluator::judgePair(PairVisit& pair, bool& canUndo, SystemProgress& progress) {
-  const cv::Mat& rowImage = pair.rowImage.image;
-  const cv::Mat& columnImage = pair.columnImage.image;
+PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
+  const cv::Mat& rowImage = pair.input.rowImage.image;
+  const cv::Mat& columnImage = pair.input.columnImage.image;
+  const PairResults& results = pair.results;
   for (;;) {
     pair.key = display.waitForKey();
     switch (pair.key) {
@@ -77,34 +62,27 @@ PairOutcome Evaluator::judgePair(PairVisit& pair, bool& canUndo, SystemProgress&
         viewer.showPair(rowImage, columnImage);
         break;
       case filteredKey:
-        viewer.showFilteredMatches(rowImage, columnImage, pair.matches, pair.dispgrad, pair.median,
-                                   pair.system.dispGradFactor, drawIntensity);
+        viewer.showFilteredMatches(rowImage, columnImage, results.matches, results.dispgrad, results.median,
+                                   pair.input.system.dispGradFactor, drawIntensity);
         break;
       case allMatchesKey:
-        viewer.showAllMatches(rowImage, columnImage, pair.matches, drawIntensity);
+        viewer.showAllMatches(rowImage, columnImage, results.matches, drawIntensity);
         break;
       case keypointsKey:
-        viewer.showKeypoints(rowImage, pair.rowKeypoints(), columnImage, pair.columnKeypoints(), drawIntensity);
+        viewer.showKeypoints(rowImage, pair.input.rowKeypoints(), columnImage, pair.input.columnKeypoints(),
+                             drawIntensity);
         break;
       case flannKey:
         showFlannMatches(pair);
         break;
       case undoKey:
-        if (canUndo) {
-          recorder.undoLastResult();
-          canUndo = false;
-          --progress.completedCount;
-          return PairOutcome::undone;
-        }
+        if (canUndo) return PairOutcome::undone;
         break;
       case matchKey:
       case mismatchKey: {
         const bool isMatch = pair.key == matchKey;
         std::cout << (isMatch ? ">> Recording a match" : ">> Recording a mismatch") << std::endl;
-        recorder.recordResult(isMatch);
-        canUndo = true;
-        ++progress.completedCount;
-        printProgress(progress);
+        printProgress(pair);
         return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:

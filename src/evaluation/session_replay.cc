@@ -1,5 +1,8 @@
 #include "evaluation/session_replay.h"
 
+#include <algorithm>
+
+#include "evaluation/session_walk.h"
 #include "features/feature_system.h"
 
 namespace {
@@ -29,50 +32,30 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
   if (d != dataSet.end()) throw JournalError("landmark " + quoted(d->first) + " of the data set is not in the journal");
 }
 
-// The session's walk: landmarks in order, then systems, rows and columns.
-class WalkCursor {
- public:
-  explicit WalkCursor(const JournalListing& listing) : landmark(listing.begin()), end(listing.end()) {}
-
-  bool done() const { return landmark == end; }
-  const std::string& landmarkName() const { return landmark->first; }
-  int systemIndex() const { return system; }
-  std::size_t rowIndex() const { return row; }
-  std::size_t columnIndex() const { return column; }
-  const std::string& image(std::size_t index) const { return landmark->second[index]; }
-  std::size_t imageCount() const { return landmark->second.size(); }
-
-  std::string describe(std::size_t atColumn) const {
-    return quoted(landmarkName()) + " " + featureSystemName(system) + " (" + quoted(image(row)) + ", " +
-           quoted(image(atColumn)) + ")";
-  }
-
-  void forward() {
-    if (++column < imageCount()) return;
-    column = 0;
-    if (++row < imageCount()) return;
-    row = 0;
-    if (++system < featureSystemCount) return;
-    system = 0;
-    ++landmark;
-  }
-  void back() { --column; }
-
- private:
-  JournalListing::const_iterator landmark, end;
-  int system = 0;
-  std::size_t row = 0, column = 0;
-};
-
 std::string eventPair(const JournalEvent& event) {
   return quoted(event.landmark) + " " + event.system + " (" + quoted(event.rowImage) + ", " +
          quoted(event.columnImage) + ")";
 }
 
-bool names(const JournalEvent& event, const WalkCursor& at, std::size_t column) {
-  return event.landmark == at.landmarkName() && event.system == featureSystemName(at.systemIndex()) &&
-         event.rowImage == at.image(at.rowIndex()) && event.columnImage == at.image(column);
-}
+// Names of the pairs of the walk, as the journal writes them.
+struct WalkNames {
+  const SessionWalk& walk;
+  const JournalListing& listing;
+
+  bool name(const JournalEvent& event, const PairPosition& pair) const {
+    const std::vector<std::string>& images = imagesOf(pair);
+    return event.landmark == walk.landmarkName(pair.landmark) && event.system == featureSystemName(pair.system) &&
+           event.rowImage == images[pair.row] && event.columnImage == images[pair.column];
+  }
+  std::string describe(const PairPosition& pair) const {
+    const std::vector<std::string>& images = imagesOf(pair);
+    return quoted(walk.landmarkName(pair.landmark)) + " " + featureSystemName(pair.system) + " (" +
+           quoted(images[pair.row]) + ", " + quoted(images[pair.column]) + ")";
+  }
+  const std::vector<std::string>& imagesOf(const PairPosition& pair) const {
+    return listing.at(walk.landmarkName(pair.landmark));
+  }
+};
 
 [[noreturn]] void failAt(const JournalEvent& event, const std::string& what) {
   throw JournalError(std::string(SessionJournal::fileName) + " line " + std::to_string(event.line) + ": " + what);
@@ -96,34 +79,33 @@ ResumePlan replayJournal(const Journal& journal, const LandmarkMap& imageFiles, 
   const JournalListing dataSet = listingOf(imageFiles, folder);
   checkListing(journal.listing, dataSet);
 
+  const SessionWalk walk(dataSet);
+  const WalkNames names{walk, dataSet};
+  WalkCursor cursor(walk);
   ResumePlan plan;
-  WalkCursor cursor(dataSet);
   for (const JournalEvent& event : journal.events) {
     if (cursor.done()) failAt(event, "an answer after the last pair of the session: " + eventPair(event));
-    BlockProgress& block = plan[{cursor.landmarkName(), cursor.systemIndex()}];
     if (event.isUndo) {
-      if (!block.canUndo || cursor.columnIndex() == 0 || !names(event, cursor, cursor.columnIndex() - 1)) {
+      if (!cursor.canUndo() || !names.name(event, cursor.undoTarget())) {
         failAt(event, "an undo of " + eventPair(event) + " where no judgement of it can be taken back");
       }
-      block.answers.pop_back();
-      block.canUndo = false;
-      cursor.back();
-      continue;
+      plan.answers.pop_back();
+      cursor.undo();
+    } else {
+      if (!names.name(event, cursor.pair())) {
+        failAt(event, "the journal judges " + eventPair(event) + " where the session's next pair is " +
+                          names.describe(cursor.pair()));
+      }
+      plan.answers.push_back(event.isMatch);
+      cursor.answer();
     }
-    if (!names(event, cursor, cursor.columnIndex())) {
-      failAt(event, "the journal judges " + eventPair(event) + " where the session's next pair is " +
-                        cursor.describe(cursor.columnIndex()));
-    }
-    block.answers.push_back(event.isMatch);
-    // An answer that ends a row cannot be taken back from the next row.
-    block.canUndo = cursor.columnIndex() + 1 < cursor.imageCount();
-    cursor.forward();
+    plan.canUndo = cursor.canUndo();
   }
   return plan;
 }
 
-std::size_t answerCount(const ResumePlan& plan) {
-  std::size_t count = 0;
-  for (const auto& [block, progress] : plan) count += progress.answers.size();
-  return count;
+std::vector<bool> blockAnswers(const ResumePlan& plan, const SessionWalk& walk, const PairPosition& block) {
+  const std::size_t first = std::min(walk.ordinal(block), plan.answers.size());
+  const std::size_t last = std::min(first + walk.blockPairCount(block.landmark), plan.answers.size());
+  return std::vector<bool>(plan.answers.begin() + first, plan.answers.begin() + last);
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "dataset/image_file.h"
+#include "evaluation/block_writer.h"
 #include "features/feature_system.h"
 
 namespace {
@@ -15,22 +16,16 @@ std::string contentOf(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The text of the blocks of landmark that plan completes, as the session
-// writes them.
-std::string completedBlocks(const ResumePlan& plan, const std::string& landmark,
+// The text of the blocks of the walk's landmark that plan completes, as the
+// session writes them.
+std::string completedBlocks(const ResumePlan& plan, const SessionWalk& walk, std::size_t landmark,
                             const std::vector<std::string>& paths, ResultsRecorder& recorder) {
-  const std::size_t n = paths.size();
   const std::vector<std::string> imageNames = imageNamesFromPaths(paths);
-  for (int systemIndex = 0; systemIndex < featureSystemCount; ++systemIndex) {
-    const auto block = plan.find({landmark, systemIndex});
-    if (block == plan.end() || block->second.answers.size() != n * n) break;
-    recorder.writeSystemName(featureSystemName(systemIndex));
-    recorder.writeImageNames(imageNames);
-    for (std::size_t row = 0; row < n; ++row) {
-      recorder.writeRowName(imageNames[row]);
-      for (std::size_t column = 0; column < n; ++column) recorder.recordResult(block->second.answers[row * n + column]);
-      recorder.endRow();
-    }
+  for (PairPosition block{landmark, 0, 0, 0}; block.landmark == landmark;
+       block = walk.nextBlock(block)) {
+    const std::vector<bool> answers = blockAnswers(plan, walk, block);
+    if (answers.size() < walk.blockPairCount(landmark)) break;
+    BlockWriter(recorder, featureSystemName(block.system), imageNames, answers);
   }
   std::string text = recorder.bufferedText();
   recorder.clearBuffer();
@@ -46,10 +41,12 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   resume.journal = readJournal(recorder.resultsFolder + SessionJournal::fileName);
   resume.plan = replayJournal(resume.journal, imageFiles, folder);
 
-  for (const auto& [landmark, paths] : imageFiles) {
-    recorder.setLandmark(landmark);
+  const SessionWalk walk(imageFiles);
+  for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
+    const std::string& name = walk.landmarkName(landmark);
+    recorder.setLandmark(name);
     const std::string file = recorder.resultsFolder + recorder.fileName;
-    const std::string expected = completedBlocks(resume.plan, landmark, paths, recorder);
+    const std::string expected = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name), recorder);
     const std::string actual = contentOf(file);
     if (actual == expected) continue;
     if (expected.compare(0, actual.size(), actual) != 0) {

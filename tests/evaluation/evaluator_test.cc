@@ -281,9 +281,8 @@ std::unique_ptr<Session> judgeWithJournal(const TempFolder& temp, std::vector<in
 
   auto session = std::make_unique<Session>();
   session->display = RecordingDisplay(std::move(keys));
-  Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}));
-  tester.journal = journal.get();
-  if (resuming) tester.resumePlan = &resume.plan;
+  Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}), journal.get(),
+                   resuming ? &resume.plan : nullptr);
   testing::internal::CaptureStdout();
   session->finished = tester.run(imageFiles, folder);
   session->console = testing::internal::GetCapturedStdout();

@@ -57,19 +57,22 @@ TEST(SessionReplay, AnswersAndUndosLeaveEachBlockAsTheOperatorLeftIt) {
   }
   judge(journal, "HARRIS", "x", "x", true, "solo");
   const ResumePlan complete = replayJournal(journal, bridgeSet(), folder);
-  EXPECT_EQ(complete.at({"bridge", 3}).answers, (std::vector<bool>{true, false, false, true}));
-  EXPECT_EQ(complete.at({"solo", 0}).answers, std::vector<bool>{true});
-  EXPECT_FALSE(complete.at({"solo", 0}).canUndo);  // it ended its row
+  const SessionWalk walk(bridgeSet());
+  EXPECT_EQ(blockAnswers(complete, walk, {0, 3, 0, 0}), (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(blockAnswers(complete, walk, {1, 0, 0, 0}), std::vector<bool>{true});
+  EXPECT_EQ(blockAnswers(complete, walk, {1, 1, 0, 0}), std::vector<bool>{});
+  EXPECT_EQ(complete.answers.size(), 17u);
+  EXPECT_FALSE(complete.canUndo);  // it ended its row
 
   Journal inRow = journalOf(bridgeSet());
   judge(inRow, "HARRIS", "a", "a", true);
-  EXPECT_TRUE(replayJournal(inRow, bridgeSet(), folder).at({"bridge", 0}).canUndo);
+  EXPECT_TRUE(replayJournal(inRow, bridgeSet(), folder).canUndo);
   undo(inRow, "HARRIS", "a", "a");
+  EXPECT_FALSE(replayJournal(inRow, bridgeSet(), folder).canUndo);
   judge(inRow, "HARRIS", "a", "a", false);
   const ResumePlan afterUndo = replayJournal(inRow, bridgeSet(), folder);
-  EXPECT_EQ(afterUndo.at({"bridge", 0}).answers, std::vector<bool>{false});
-  EXPECT_TRUE(afterUndo.at({"bridge", 0}).canUndo);
-  EXPECT_EQ(answerCount(afterUndo), 1u);
+  EXPECT_EQ(afterUndo.answers, std::vector<bool>{false});
+  EXPECT_TRUE(afterUndo.canUndo);
 }
 
 namespace {

@@ -40,7 +40,7 @@ TEST(SessionResume, ABlockTheJournalCompletesIsAddedToItsFile) {
   Interrupted run;
   const SessionResume resume = prepareResume(run.results, run.imageFiles, run.folder);
   EXPECT_EQ(resume.missingBlocks, (std::map<std::string, std::string>{{run.results + "bridge.csv", harrisBlock}}));
-  EXPECT_EQ(resume.plan.at({"bridge", 1}).answers, std::vector<bool>{true});
+  EXPECT_EQ(resume.plan.answers, (std::vector<bool>{true, false, false, true, true}));
   ASSERT_TRUE(writeMissingBlocks(resume));
   EXPECT_EQ(readFile(run.results + "bridge.csv"), harrisBlock);
 }

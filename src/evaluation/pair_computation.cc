@@ -1,0 +1,32 @@
+#include "evaluation/pair_computation.h"
+
+#include <cmath>
+
+#include "matching/descriptor_index.h"
+
+namespace {
+
+constexpr int flannViewChecks = 32;
+
+}  // namespace
+
+PairResults computePair(const PairInput& pair) {
+  PairResults results;
+  pair.system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
+                               pair.columnDescriptors(), results.matches);
+  pair.system.filterByDisplacementGradient(results.matches, results.dispgrad, results.median);
+  return results;
+}
+
+std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair) {
+  const DescriptorIndex index(pair.columnDescriptors());
+  const DescriptorIndex::Neighbours nearest = index.search(pair.rowDescriptors(), 1, flannViewChecks);
+  std::vector<cv::DMatch> matches;
+  matches.reserve(nearest.queryRows.size());
+  for (std::size_t i = 0; i < nearest.queryRows.size(); ++i) {
+    const int row = static_cast<int>(i);
+    matches.emplace_back(nearest.queryRows[i], nearest.indices.at<int>(row, 0),
+                         std::sqrt(nearest.distances.at<float>(row, 0)));
+  }
+  return matches;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "dataset/image_file.h"
+#include "features/feature_system.h"
+#include "matching/match.h"
+
+// The two images of a pair and the system they are compared under; their
+// keypoints and descriptors of that system are computed already.
+struct PairInput {
+  FeatureSystem& system;
+  int systemIndex;
+  const ImageFile& rowImage;
+  const ImageFile& columnImage;
+
+  const cv::Mat& rowDescriptors() const { return rowImage.descriptors[systemIndex]; }
+  const cv::Mat& columnDescriptors() const { return columnImage.descriptors[systemIndex]; }
+  const std::vector<cv::KeyPoint>& rowKeypoints() const { return rowImage.keypoints[systemIndex]; }
+  const std::vector<cv::KeyPoint>& columnKeypoints() const { return columnImage.keypoints[systemIndex]; }
+};
+
+// What the session shows of a pair: everything computed from its features.
+struct PairResults {
+  std::vector<Match> matches;  // the ratio test's matches, row image to column image
+  std::vector<double> dispgrad;  // one total displacement gradient per match
+  double median = 0;  // the median total of the filter's final pass
+  std::vector<cv::DMatch> flannMatches;  // the 'm' view's matches; empty until it is asked for
+};
+
+// Matches the pair and filters the matches by displacement gradient; the
+// 'm' view's matches are left to computeFlannMatches.
+PairResults computePair(const PairInput& pair);
+
+// The 'm' view's matcher: for every finite row-image descriptor its nearest
+// finite column-image descriptor, in a forest of 4 kd-trees searched with 32
+// checks, as OpenCV's FlannBasedMatcher gives it (distances not squared).
+// None when either image has no finite descriptor.
+std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair);

@@ -1,0 +1,55 @@
+// FLANN searches every query on its own: the trees are only read, and each
+// thread searches with a heap of its own. So the queries are searched in
+// parallel blocks, with the result of one search over all of them.
+
+#include "matching/descriptor_index.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kdTreeCount = 4;
+constexpr float searchEps = 0;
+constexpr bool sortedResults = true;
+// Queries per parallel search: a block takes a millisecond or more.
+constexpr int queryBlock = 128;
+
+// FLANN's L2 needs floats.
+const cv::Mat& floatRows(const cv::Mat& descriptors) {
+  CV_Assert(descriptors.empty() || descriptors.type() == CV_32F);
+  return descriptors;
+}
+
+}  // namespace
+
+DescriptorIndex::DescriptorIndex(const cv::Mat& descriptors)
+    : rows(descriptors.rows), columns(descriptors.cols), indexed(floatRows(descriptors)) {
+  if (size() == 0) return;
+  index = std::make_unique<cv::flann::Index>(indexed.rows(), cv::flann::KDTreeIndexParams(kdTreeCount),
+                                             cvflann::FLANN_DIST_L2);
+}
+
+DescriptorIndex::Neighbours DescriptorIndex::search(const cv::Mat& queries, int k, int checks) const {
+  Neighbours found;
+  if (size() < k) return found;
+  const FiniteRows finiteQueries(queries);
+  const int n = finiteQueries.rows().rows;
+  if (n == 0) return found;
+
+  found.indices.create(n, k, CV_32S);
+  found.distances.create(n, k, CV_32F);
+  const int blocks = (n + queryBlock - 1) / queryBlock;
+  cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
+    const int begin = range.start * queryBlock;
+    const int end = std::min(n, range.end * queryBlock);
+    index->knnSearch(finiteQueries.rows().rowRange(begin, end), found.indices.rowRange(begin, end),
+                     found.distances.rowRange(begin, end), k, cv::flann::SearchParams(checks, searchEps, sortedResults));
+  }, blocks);
+
+  found.queryRows.resize(n);
+  for (int i = 0; i < n; ++i) found.queryRows[i] = finiteQueries.originalRow(i);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < k; ++j) found.indices.at<int>(i, j) = indexed.originalRow(found.indices.at<int>(i, j));
+  }
+  return found;
+}

@@ -1,0 +1,38 @@
+#include "evaluation/block_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> names = {"a", "b"};
+
+// The buffered block after the answers restored from a journal and then
+// the script: '1' and '0' answer, 'u' takes the latest answer back.
+std::string blockText(const std::vector<bool>& earlier, const std::string& script) {
+  ResultsRecorder recorder{ResultsRecorder::ExistingFolder{"unused"}};
+  BlockWriter writer(recorder, "KLT", names, earlier);
+  for (const char step : script) {
+    if (step == 'u') {
+      writer.undo();
+    } else {
+      writer.record(step == '1');
+    }
+  }
+  return recorder.bufferedText();
+}
+
+}  // namespace
+
+TEST(BlockWriter, WritesTheBlockOfTheAnswersSoFar) {
+  const std::string complete = "KLT,a,b\na,1,0,\nb,0,1,\n";
+  EXPECT_EQ(blockText({}, ""), "KLT,a,b\na,");
+  EXPECT_EQ(blockText({}, "1001"), complete);
+  EXPECT_EQ(blockText({true, false, false, true}, ""), complete);
+  // Restored in mid-row or at a row start, then carried on.
+  EXPECT_EQ(blockText({true}, "001"), complete);
+  EXPECT_EQ(blockText({true, false}, "01"), complete);
+  EXPECT_EQ(blockText({true, false}, ""), "KLT,a,b\na,1,0,\nb,");
+  // An undo in the row, and one of an answer restored from the journal.
+  EXPECT_EQ(blockText({}, "0u1001"), complete);
+  EXPECT_EQ(blockText({true, false, false}, "u01"), complete);
+}
