@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
+  libopencv-calib3d-dev
   # the end-to-end tests drive the real window on a virtual display
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
 )

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+// Writing that survives a crash or a power cut: what these report as done
+// is on the disk.
+
+// Writes all of text to fd, retrying after interruptions and short writes,
+// then waits until it is on the disk. False (errno set) on failure.
+bool writeDurably(int fd, const std::string& text);
+
+// Makes a new or renamed entry of path's folder durable: a new file is
+// only found after a power cut once its folder's entry is on disk too.
+void syncFolderOf(const std::string& path);
+
+// Replaces the file at path by one holding exactly text, through a
+// temporary file beside it and a rename, so that path always holds either
+// the old text or the new. False (errno set) on failure.
+bool replaceFileDurably(const std::string& path, const std::string& text);

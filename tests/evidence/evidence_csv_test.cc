@@ -1,0 +1,111 @@
+#include "evidence/evidence_csv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const AnsweredPair bridgePair{"bridge", "SIFT", "a", "b", true};
+
+TEST(EvidenceCsv, ARowHoldsEveryColumnInTheAgreedOrder) {
+  PairEvidence evidence;
+  evidence.rowKeypoints = 412;
+  evidence.columnKeypoints = 398;
+  evidence.ratioMatches = 120;
+  evidence.filteredMatches = 97;
+  evidence.homographyInliers = 90;
+  evidence.fundamentalInliers = 93;
+  evidence.groundTruth = GroundTruthEvidence{{70, 88, 91}, 1.23456};
+  const CsvRow row = evidenceRow(bridgePair, evidence, {12.3456, 2500.0004});
+  EXPECT_EQ(csvLine(evidenceHeader()),
+            "landmark,system,row_image,column_image,row_keypoints,column_keypoints,ratio_matches,"
+            "filtered_matches,ransac_threshold_px,homography_inliers,fundamental_inliers,gt_correct_1px,"
+            "gt_correct_3px,gt_correct_5px,gt_corner_error_px,compute_ms,on_screen_ms,answer,taken_back\r\n");
+  EXPECT_EQ(csvLine(row), "bridge,SIFT,a,b,412,398,120,97,3.000,90,93,70,88,91,1.235,12.346,2500.000,1,0\r\n");
+}
+
+TEST(EvidenceCsv, CellsWithoutAValueAreEmpty) {
+  struct Case {
+    const char* what;
+    PairEvidence evidence;
+    const char* line;
+  };
+  PairEvidence noModel;
+  noModel.filteredMatches = 3;
+  PairEvidence truthWithoutFit = noModel;
+  truthWithoutFit.groundTruth = GroundTruthEvidence{{1, 2, 3}, std::nullopt};
+  PairEvidence homographyOnly = truthWithoutFit;
+  homographyOnly.filteredMatches = 6;
+  homographyOnly.homographyInliers = 6;
+  homographyOnly.groundTruth->cornerErrorPx = 0;
+  const Case cases[] = {
+      {"no model, no truth", noModel, "bridge,SIFT,a,b,0,0,0,3,3.000,,,,,,,0.500,1.000,0,0\r\n"},
+      {"truth, no fit", truthWithoutFit, "bridge,SIFT,a,b,0,0,0,3,3.000,,,1,2,3,,0.500,1.000,0,0\r\n"},
+      {"homography only", homographyOnly, "bridge,SIFT,a,b,0,0,0,6,3.000,6,,1,2,3,0.000,0.500,1.000,0,0\r\n"},
+  };
+  AnsweredPair mismatch = bridgePair;
+  mismatch.isMatch = false;
+  for (const Case& c : cases) EXPECT_EQ(csvLine(evidenceRow(mismatch, c.evidence, {0.5, 1})), c.line) << c.what;
+}
+
+TEST(EvidenceCsv, NamesAreQuotedAsRfc4180AsksAndReadBack) {
+  struct Case {
+    std::string name;
+    std::string cell;
+  };
+  const Case cases[] = {{"plain", "plain"},
+                        {"with,comma", "\"with,comma\""},
+                        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                        {"two\r\nlines", "\"two\r\nlines\""},
+                        {"line\nfeed", "\"line\nfeed\""},
+                        {"", ""}};
+  for (const Case& c : cases) {
+    const CsvRow row = {c.name, "x"};
+    const std::string line = csvLine(row);
+    EXPECT_EQ(line, c.cell + ",x\r\n");
+    const CsvText read = parseCsv(line + line);
+    EXPECT_FALSE(read.tornLastLine) << c.name;
+    ASSERT_EQ(read.rows.size(), 2u) << c.name;
+    EXPECT_EQ(read.rows[0], row);
+    EXPECT_EQ(read.rows[1], row);
+  }
+}
+
+TEST(EvidenceCsv, ALineCutShortIsTornAndLeftOut) {
+  const std::string whole = "a,b\r\n";
+  struct Case {
+    std::string text;
+    std::size_t rows;
+    bool torn;
+  };
+  const Case cases[] = {{"", 0, false},
+                        {whole, 1, false},
+                        {whole + "c", 1, true},
+                        {whole + "c,", 1, true},
+                        {whole + "c,d\r", 1, true},
+                        {whole + "\"open\r\n", 1, true},
+                        {whole + whole, 2, false}};
+  for (const Case& c : cases) {
+    const CsvText read = parseCsv(c.text);
+    EXPECT_EQ(read.rows.size(), c.rows) << c.text;
+    EXPECT_EQ(read.tornLastLine, c.torn) << c.text;
+  }
+}
+
+TEST(EvidenceCsv, ARowGivesBackItsPairAndAnswer) {
+  CsvRow row = evidenceRow(bridgePair, PairEvidence{}, {});
+  AnsweredPair read;
+  ASSERT_TRUE(answeredPairOfRow(row, read));
+  EXPECT_TRUE(read == bridgePair);
+  EXPECT_FALSE(isTakenBack(row));
+  setTakenBack(row, true);
+  EXPECT_TRUE(isTakenBack(row));
+  EXPECT_EQ(csvLine(row).substr(csvLine(row).size() - 6), ",1,1\r\n");
+
+  CsvRow shortRow(row.begin(), row.end() - 1);
+  EXPECT_FALSE(answeredPairOfRow(shortRow, read));
+  CsvRow badAnswer = row;
+  badAnswer[badAnswer.size() - 2] = "yes";
+  EXPECT_FALSE(answeredPairOfRow(badAnswer, read));
+}
+
+}  // namespace
