@@ -8,7 +8,7 @@
 
 #include "evidence/ground_truth.h"
 #include "evidence/pair_evidence.h"
-#include "features/feature_systems.h"
+#include "features/feature_system_factory.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -22,25 +22,27 @@ struct View {
   cv::Mat descriptors;
 };
 
+const int sift = featureSystemIndex("SIFT");
+
 View describe(const cv::Mat& image) {
-  SiftSystem system;
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(sift);
   View view{image, {}, {}};
   testing::internal::CaptureStdout();  // the border filter's lines
-  system.detectKeypoints(image, view.keypoints);
+  system->detectKeypoints(image, view.keypoints);
   testing::internal::GetCapturedStdout();
-  system.computeDescriptors(image, view.keypoints, view.descriptors);
+  system->computeDescriptors(image, view.keypoints, view.descriptors);
   return view;
 }
 
 PairEvidence evidenceOf(const View& row, const View& column, const std::optional<cv::Matx33d>& truth) {
-  SiftSystem system;
+  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(sift);
   std::vector<Match> matches;
   std::vector<double> dispgrad;
   double median = 0;
-  system.matchDescriptors(row.keypoints, row.descriptors, column.keypoints, column.descriptors, matches);
-  system.filterByDisplacementGradient(matches, dispgrad, median);
+  system->matchDescriptors(row.keypoints, row.descriptors, column.keypoints, column.descriptors, matches);
+  system->filterByDisplacementGradient(matches, dispgrad, median);
   const MatchedPair pair{row.keypoints.size(), column.keypoints.size(), matches, dispgrad, median,
-                         system.dispGradFactor, row.image.size()};
+                         system->dispGradFactor, row.image.size()};
   return computePairEvidence(pair, truth);
 }
 
