@@ -32,8 +32,7 @@ class CornerSystem : public FeatureSystem {
 
   void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
                           cv::Mat& descriptors) override {
-    PatchDescriptorExtractor extractor;
-    extractor.compute(image, keypoints, descriptors);
+    PatchDescriptorExtractor::create()->compute(image, keypoints, descriptors);
   }
 
  private:

@@ -2,30 +2,33 @@
 
 #include <vector>
 
-#include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 
-// The descriptor of the corner systems: the grey levels of the 7x7 patch
-// centred on a keypoint, stretched so that the darkest pixel of the patch is
-// 0 and the brightest 1.
-//
-// Conventions: the keypoint position is truncated toward zero to a pixel
-// (x, y); element 7 * (dy + 3) + (dx + 3) of a row holds pixel (x + dx, y + dy)
-// for dx, dy in -3..3, so element 0 is the top-left pixel of the patch,
-// element 24 the keypoint's own pixel and element 48 the bottom-right one.
-// Rows are CV_32F, one per keypoint, in list order.
-//
-// Rows of NaN: a flat patch (all pixels alike) has no range to stretch and
-// gives 0 / 0 in every element; the matcher relies on such rows never
-// matching. A keypoint whose patch would leave the image gets a NaN row too,
-// so that rows and keypoints stay in step without reading outside the image.
-class PatchDescriptorExtractor {
+// The descriptor of the corner systems, as a cv::Feature2D that describes
+// given keypoints and detects none (see patch_descriptor_extractor.cc).
+class PatchDescriptorExtractor : public cv::Feature2D {
  public:
   // Side of the square patch and length of a descriptor row.
   static constexpr int patchSide = 7;
-  static constexpr int descriptorSize = patchSide * patchSide;
+  static constexpr int descriptorLength = patchSide * patchSide;
 
-  // image: 8-bit, any channel count (the first channel is read).
-  // descriptors becomes a newly allocated keypoints.size() x 49 matrix.
-  void compute(const cv::Mat& image, const std::vector<cv::KeyPoint>& keypoints,
-               cv::Mat& descriptors) const;
+  static cv::Ptr<PatchDescriptorExtractor> create();
+
+  using cv::Feature2D::compute;  // the overload for lists of images stays visible
+
+  // image: 8-bit, any channel count (the first channel is read); empty
+  // gives a NaN row per keypoint. keypoints are left as they are.
+  // descriptors becomes a newly allocated keypoints.size() x 49 CV_32F
+  // matrix, so that no matrix sharing the old buffer sees it change.
+  void compute(cv::InputArray image, std::vector<cv::KeyPoint>& keypoints, cv::OutputArray descriptors) override;
+
+  // compute for useProvidedKeypoints; detecting is not supported
+  // (cv::Error::StsNotImplemented).
+  void detectAndCompute(cv::InputArray image, cv::InputArray mask, std::vector<cv::KeyPoint>& keypoints,
+                        cv::OutputArray descriptors, bool useProvidedKeypoints = false) override;
+
+  int descriptorSize() const override { return descriptorLength; }
+  int descriptorType() const override { return CV_32F; }
+  int defaultNorm() const override { return cv::NORM_L2; }
+  cv::String getDefaultName() const override { return "PatchDescriptorExtractor"; }
 };

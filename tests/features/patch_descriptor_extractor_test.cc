@@ -7,9 +7,9 @@
 
 namespace {
 
-cv::Mat describe(const cv::Mat& image, const std::vector<cv::KeyPoint>& keypoints) {
+cv::Mat describe(const cv::Mat& image, std::vector<cv::KeyPoint> keypoints) {
   cv::Mat descriptors;
-  PatchDescriptorExtractor().compute(image, keypoints, descriptors);
+  PatchDescriptorExtractor::create()->compute(image, keypoints, descriptors);
   return descriptors;
 }
 
@@ -104,9 +104,36 @@ TEST(PatchDescriptor, ReadsTheFirstChannelThroughRowPointers) {
 TEST(PatchDescriptor, WritesANewBufferAndLeavesSharersAlone) {
   cv::Mat descriptors(1, 49, CV_32F, cv::Scalar(5.0f));
   const cv::Mat sharer = descriptors;
-  PatchDescriptorExtractor().compute(imageWithCountingPatch(), {at(5.0f, 4.0f)}, descriptors);
+  std::vector<cv::KeyPoint> keypoints{at(5.0f, 4.0f)};
+  PatchDescriptorExtractor::create()->compute(imageWithCountingPatch(), keypoints, descriptors);
   EXPECT_EQ(sharer.at<float>(0, 0), 5.0f);
   EXPECT_EQ(descriptors.at<float>(0, 48), 1.0f);
+}
+
+// Through the cv::Feature2D interface, as OpenCV's own descriptors are used:
+// what it produces and how rows compare, describing given keypoints by
+// either verb (an empty image too, where cv::Feature2D itself would return
+// no rows), and a clear error when asked to detect.
+TEST(PatchDescriptor, WorksAsAFeature2DThatDescribesGivenKeypoints) {
+  const cv::Ptr<cv::Feature2D> extractor = PatchDescriptorExtractor::create();
+  EXPECT_EQ(extractor->descriptorSize(), 49);
+  EXPECT_EQ(extractor->descriptorType(), CV_32F);
+  EXPECT_EQ(extractor->defaultNorm(), cv::NORM_L2);
+
+  const cv::Mat expected = describe(imageWithCountingPatch(), {at(5.0f, 4.0f), at(0.0f, 0.0f)});
+  std::vector<cv::KeyPoint> keypoints{at(5.0f, 4.0f), at(0.0f, 0.0f)};
+  cv::Mat descriptors;
+  extractor->detectAndCompute(imageWithCountingPatch(), cv::noArray(), keypoints, descriptors, true);
+  ASSERT_EQ(keypoints.size(), 2u);
+  EXPECT_EQ(cv::norm(descriptors.row(0), expected.row(0), cv::NORM_INF), 0.0);
+  EXPECT_TRUE(allNaN(descriptors.row(1)));
+
+  extractor->compute(cv::Mat(), keypoints, descriptors);
+  ASSERT_EQ(descriptors.size(), cv::Size(49, 2));
+  EXPECT_TRUE(allNaN(descriptors.row(0)));
+  EXPECT_EQ(keypoints.size(), 2u);
+
+  EXPECT_THROW(extractor->detect(imageWithCountingPatch(), keypoints), cv::Exception);
 }
 
 TEST(PatchDescriptor, NoKeypointsGiveAnEmptyMatrix) {
