@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "features/surf/box_filters.h"
 #include "features/surf/surf.h"
 
 namespace {
@@ -37,8 +39,28 @@ void BM_SurfCompute(benchmark::State& state) {
   state.SetLabel(kImages[state.range(0)]);
 }
 
+// The integral image alone, ours against cv::integral with the same exact
+// 32-bit sums.
+void BM_SurfIntegralImage(benchmark::State& state) {
+  const cv::Mat image = sample(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(SurfIntegralImage(image).corner(0, 0));
+  state.SetLabel(kImages[state.range(0)]);
+}
+
+void BM_CvIntegral(benchmark::State& state) {
+  const cv::Mat image = sample(static_cast<int>(state.range(0)));
+  cv::Mat sums;
+  for (auto _ : state) {
+    cv::integral(image, sums, CV_32S);
+    benchmark::DoNotOptimize(sums.data);
+  }
+  state.SetLabel(kImages[state.range(0)]);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SurfDetect)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SurfCompute)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SurfIntegralImage)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CvIntegral)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -1,19 +1,15 @@
 #include "features/surf/box_filters.h"
 
-SurfIntegralImage::SurfIntegralImage(const cv::Mat& grey)
-    : rows_(grey.rows), cols_(grey.cols), stride_(grey.cols + 1),
-      sums_(static_cast<size_t>(grey.rows + 1) * (grey.cols + 1), 0u) {
+#include <opencv2/imgproc.hpp>
+
+SurfIntegralImage::SurfIntegralImage(const cv::Mat& grey) : rows_(grey.rows), cols_(grey.cols) {
   CV_Assert(grey.empty() || grey.type() == CV_8UC1);
-  for (int y = 0; y < rows_; ++y) {
-    const uint8_t* pixels = grey.ptr<uint8_t>(y);
-    const uint32_t* above = sums_.data() + y * stride_;
-    uint32_t* current = sums_.data() + (y + 1) * stride_;
-    uint32_t rowSum = 0;
-    for (int x = 0; x < cols_; ++x) {
-      rowSum += pixels[x];
-      current[x + 1] = above[x + 1] + rowSum;
-    }
-  }
+  if (grey.empty())
+    sums_ = cv::Mat::zeros(grey.rows + 1, grey.cols + 1, CV_32S);
+  else
+    cv::integral(grey, sums_, CV_32S);
+  stride_ = static_cast<std::ptrdiff_t>(sums_.step1());
+  origin_ = reinterpret_cast<const uint32_t*>(sums_.ptr<int32_t>(0));
 }
 
 HessianBoxFilter::HessianBoxFilter(int side, int magnification, const SurfIntegralImage& integral)

@@ -8,7 +8,10 @@
 // pixels left of column x and above row y, so a box over rows [top, bottom)
 // and columns [left, right) costs four look-ups. Sums are kept modulo 2^32: a
 // box sum is then exact whenever the true sum is below 2^32 (boxes of up to
-// 16 M pixels), whatever the size of the image.
+// 16 M pixels), whatever the size of the image. cv::integral computes them:
+// its 32-bit sums wrap in two's complement, and read as unsigned they are the
+// sums modulo 2^32; it took a third of the time of our own loop on the
+// benchmark (bench/surf_bench.cc: 42 against 132 us on graf1).
 //
 // - HessianBoxFilter: the box approximations Dxx, Dyy, Dxy of the second
 //   derivatives of a Gaussian for a filter side L (9, 15, 21, ...), possibly
@@ -20,8 +23,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
 #include <opencv2/core.hpp>
 
 class SurfIntegralImage {
@@ -34,21 +35,23 @@ class SurfIntegralImage {
   // Elements from one integral-image row to the next.
   std::ptrdiff_t stride() const { return stride_; }
   // The integral-image corner (x, y), 0 <= x <= cols, 0 <= y <= rows.
-  const uint32_t* corner(int x, int y) const { return sums_.data() + y * stride_ + x; }
+  const uint32_t* corner(int x, int y) const { return origin_ + y * stride_ + x; }
 
   // Sum of the pixels in rows [top, bottom) and columns [left, right); the box
   // must lie inside the image.
   int boxSum(int left, int top, int right, int bottom) const {
-    const uint32_t* upper = sums_.data() + top * stride_;
-    const uint32_t* lower = sums_.data() + bottom * stride_;
+    const uint32_t* upper = origin_ + top * stride_;
+    const uint32_t* lower = origin_ + bottom * stride_;
     return static_cast<int>(lower[right] - lower[left] - upper[right] + upper[left]);
   }
 
  private:
   int rows_;
   int cols_;
+  // CV_32S, (rows + 1) x (cols + 1), read through origin_ as unsigned.
+  cv::Mat sums_;
   std::ptrdiff_t stride_;
-  std::vector<uint32_t> sums_;
+  const uint32_t* origin_;
 };
 
 // Area-normalised second-derivative responses at one pixel.

@@ -8,14 +8,9 @@ namespace {
 
 // Weight of Dxy in the determinant, balancing box filters against Gaussians.
 constexpr float kDxyWeight = 0.9f;
-// det is multiplied by kDetGain * (L / kFirstSide)^kScaleExponent. The
-// power normalises the responses in scale with gamma = 1 + kScaleExponent / 4
-// instead of the area's gamma = 1 (det grows as sigma^(4 gamma)), so that
-// coarse structures, weaker than fine ones in natural images, compete with
-// them; blurred photographs then keep their keypoints at coarser scales.
-// kDetGain puts the default threshold 100 where a few thousand keypoints are
-// kept on a 0.5 M pixel photograph.
-constexpr float kDetGain = 12.0f;
+// det is multiplied by kDetGain * (L / kFirstSide)^kScaleExponent; the
+// header says why and how both were measured.
+constexpr float kDetGain = 14.3f;
 constexpr float kScaleExponent = 0.5f;
 // A maximum must exceed the layer above over at least this many pixels on
 // each side (one sample in coarse octaves, two in the first): the coarser

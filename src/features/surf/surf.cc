@@ -7,7 +7,6 @@
 
 #include "features/surf/box_filters.h"
 #include "features/surf/descriptor.h"
-#include "features/surf/detector.h"
 #include "features/surf/orientation.h"
 
 namespace {
@@ -43,20 +42,16 @@ bool isDescribable(const cv::KeyPoint& k, const cv::Size& size) {
 
 }  // namespace
 
-cv::Ptr<SurfFeature2D> SurfFeature2D::create(double hessianThreshold, int nOctaves, int nOctaveLayers,
-                                             bool extended, bool upright) {
-  return cv::makePtr<SurfFeature2D>(hessianThreshold, nOctaves, nOctaveLayers, extended, upright);
+cv::Ptr<SurfFeature2D> SurfFeature2D::create(const SurfSettings& settings) {
+  return cv::makePtr<SurfFeature2D>(settings);
 }
 
-SurfFeature2D::SurfFeature2D(double hessianThreshold, int nOctaves, int nOctaveLayers, bool extended,
-                             bool upright)
-    : hessianThreshold_(hessianThreshold), nOctaves_(nOctaves), nOctaveLayers_(nOctaveLayers),
-      extended_(extended), upright_(upright) {
-  CV_Assert(nOctaves >= 1 && nOctaveLayers >= 1);
+SurfFeature2D::SurfFeature2D(const SurfSettings& settings) : settings_(settings) {
+  CV_Assert(settings.detector.nOctaves >= 1 && settings.detector.nOctaveLayers >= 1);
 }
 
 int SurfFeature2D::descriptorSize() const {
-  return extended_ ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
+  return settings_.extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
 }
 
 void SurfFeature2D::detectAndCompute(cv::InputArray image, cv::InputArray mask,
@@ -72,17 +67,13 @@ void SurfFeature2D::detectAndCompute(cv::InputArray image, cv::InputArray mask,
                                      [&](const cv::KeyPoint& k) { return !isDescribable(k, input.size()); }),
                       keypoints.end());
     } else {
-      SurfDetectorSettings settings;
-      settings.hessianThreshold = hessianThreshold_;
-      settings.nOctaves = nOctaves_;
-      settings.nOctaveLayers = nOctaveLayers_;
-      keypoints = detectSurfKeypoints(integral, settings);
+      keypoints = detectSurfKeypoints(integral, settings_.detector);
       const cv::Mat maskMat = mask.getMat();
       if (!maskMat.empty()) removeMaskedOut(maskMat, keypoints);
     }
 
     // Orientation: fixed when upright, otherwise kept where already known.
-    if (upright_) {
+    if (settings_.upright) {
       for (cv::KeyPoint& k : keypoints) k.angle = kUprightAngle;
     } else {
       assignMissingSurfOrientations(integral, keypoints);
@@ -91,7 +82,7 @@ void SurfFeature2D::detectAndCompute(cv::InputArray image, cv::InputArray mask,
     if (descriptors.needed() && !keypoints.empty()) {
       descriptors.create(static_cast<int>(keypoints.size()), descriptorSize(), CV_32F);
       cv::Mat rows = descriptors.getMat();
-      computeSurfDescriptors(integral, keypoints, extended_, rows);
+      computeSurfDescriptors(integral, keypoints, settings_.extended, rows);
       return;
     }
   }

@@ -2,10 +2,10 @@
 
 // SURF, Speeded-Up Robust Features (H. Bay, A. Ess, T. Tuytelaars,
 // L. Van Gool, Computer Vision and Image Understanding 110(3), 2008), as a
-// cv::Feature2D: Fast-Hessian keypoints (surf_detector.h) with their
-// orientation (surf_orientation.h) and the 64- or 128-element descriptor
-// (surf_descriptor.h), all computed on one integral image
-// (surf_box_filters.h).
+// cv::Feature2D: Fast-Hessian keypoints (detector.h, which also says what
+// the threshold means and how it is calibrated) with their orientation
+// (orientation.h) and the 64- or 128-element descriptor (descriptor.h), all
+// computed on one integral image (box_filters.h).
 //
 // detect finds keypoints with sub-pixel position, size = filter side,
 // response = Hessian determinant, octave, class_id = Laplacian sign and
@@ -20,16 +20,22 @@
 
 #include <opencv2/features2d.hpp>
 
+#include "features/surf/detector.h"
+
+struct SurfSettings {
+  // Threshold and scale space of the keypoint search.
+  SurfDetectorSettings detector;
+  // 128 values per descriptor instead of 64.
+  bool extended = true;
+  // Skip the orientation and give every keypoint the angle 0.
+  bool upright = false;
+};
+
 class SurfFeature2D : public cv::Feature2D {
  public:
-  // hessianThreshold: smallest Hessian determinant of a keypoint;
-  // nOctaves: octaves of the scale space; nOctaveLayers: layers per octave
-  // searched for maxima; extended: 128 values per descriptor instead of 64;
-  // upright: skip the orientation (every angle 0).
-  static cv::Ptr<SurfFeature2D> create(double hessianThreshold = 100, int nOctaves = 4, int nOctaveLayers = 2,
-                                       bool extended = true, bool upright = false);
+  static cv::Ptr<SurfFeature2D> create(const SurfSettings& settings = SurfSettings());
 
-  SurfFeature2D(double hessianThreshold, int nOctaves, int nOctaveLayers, bool extended, bool upright);
+  explicit SurfFeature2D(const SurfSettings& settings);
 
   void detectAndCompute(cv::InputArray image, cv::InputArray mask, std::vector<cv::KeyPoint>& keypoints,
                         cv::OutputArray descriptors, bool useProvidedKeypoints = false) override;
@@ -40,9 +46,5 @@ class SurfFeature2D : public cv::Feature2D {
   cv::String getDefaultName() const override { return "SurfFeature2D"; }
 
  private:
-  double hessianThreshold_;
-  int nOctaves_;
-  int nOctaveLayers_;
-  bool extended_;
-  bool upright_;
+  SurfSettings settings_;
 };

@@ -90,4 +90,14 @@ TEST(SurfIntegralImage, BoxSumsAreExactAcrossTheWholeImage) {
   EXPECT_EQ(integral.boxSum(10, 3, 10, 20), 0);
 }
 
+// A white image of 9 M pixels sums to more than 2^31, where 32-bit
+// integral sums wrap; box sums near its far corner must still be exact.
+TEST(SurfIntegralImage, BoxSumsStayExactWhereTheRunningSumsWrap) {
+  const cv::Mat white(3000, 3000, CV_8UC1, cv::Scalar(255));
+  const SurfIntegralImage integral(white);
+  EXPECT_EQ(integral.boxSum(2990, 2990, 3000, 3000), 100 * 255);
+  EXPECT_EQ(integral.boxSum(0, 2999, 3000, 3000), 3000 * 255);
+  EXPECT_EQ(integral.boxSum(2999, 0, 3000, 3000), 3000 * 255);
+}
+
 }  // namespace

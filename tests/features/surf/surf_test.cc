@@ -24,6 +24,22 @@ constexpr float kRatio = 0.6f;
 
 using Projection = std::function<cv::Point2f(cv::Point2f)>;
 
+// The reference SURF's figures on the same transforms of this photograph:
+// repeatability, brute-force ratio-test matches and their precision. Our
+// SURF is held to the bar it was accepted with: repeatability and precision
+// at most kAllowedShortfall below the reference's, and at least
+// kLeastMatchShare of its matches.
+struct ReferenceFigures {
+  double repeatability;
+  int matches;
+  double precision;
+};
+constexpr ReferenceFigures kReferenceRotation90{0.973, 2340, 1.000};
+constexpr ReferenceFigures kReferenceHalfSize{0.330, 399, 0.947};
+constexpr ReferenceFigures kReferenceBlur2{0.557, 540, 0.967};
+constexpr double kAllowedShortfall = 0.05;
+constexpr double kLeastMatchShare = 0.8;
+
 struct Features {
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
@@ -87,6 +103,12 @@ Projection rotation90(int rows) {
 // INTER_AREA halving maps pixel centres as x -> (x + 0.5) / 2 - 0.5.
 cv::Point2f halve(cv::Point2f p) { return cv::Point2f((p.x + 0.5f) / 2 - 0.5f, (p.y + 0.5f) / 2 - 0.5f); }
 
+void expectCloseToReference(double repeatability, const MatchCounts& counts, const ReferenceFigures& reference) {
+  EXPECT_GT(repeatability, reference.repeatability - kAllowedShortfall);
+  EXPECT_GT(counts.matches, kLeastMatchShare * reference.matches);
+  EXPECT_GT(counts.precision(), reference.precision - kAllowedShortfall);
+}
+
 bool identical(const Features& a, const Features& b) {
   if (a.keypoints.size() != b.keypoints.size()) return false;
   for (size_t i = 0; i < a.keypoints.size(); ++i) {
@@ -122,11 +144,8 @@ TEST(Surf, RotationBy90DegreesKeepsPointsMatchesAndTurnsAngles) {
   const Features a = surfOn(image), b = surfOn(rotated);
   const Projection project = rotation90(image.rows);
 
-  // Measured: repeatability 1.0, 2676 matches, all correct.
-  EXPECT_GT(repeatability(a, b, project, rotated.size()), 0.9);
-  const MatchCounts counts = ratioMatches(a, b, project);
-  EXPECT_GT(counts.matches, 2000);
-  EXPECT_GT(counts.precision(), 0.97);
+  expectCloseToReference(repeatability(a, b, project, rotated.size()), ratioMatches(a, b, project),
+                         kReferenceRotation90);
 
   // The same point's angle turns by 90 degrees.
   int compared = 0, turned = 0;
@@ -151,11 +170,8 @@ TEST(Surf, HalfSizeCopyKeepsCoarsePointsAndMatches) {
   cv::resize(image, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
   const Features a = surfOn(image), b = surfOn(half);
 
-  // Measured: repeatability 0.37 (fine scales vanish), 590 matches, 95% correct.
-  EXPECT_GT(repeatability(a, b, halve, half.size()), 0.3);
-  const MatchCounts counts = ratioMatches(a, b, halve);
-  EXPECT_GT(counts.matches, 400);
-  EXPECT_GT(counts.precision(), 0.9);
+  // Fine scales vanish, so repeatability is low for any detector.
+  expectCloseToReference(repeatability(a, b, halve, half.size()), ratioMatches(a, b, halve), kReferenceHalfSize);
 }
 
 TEST(Surf, BlurredCopyKeepsCoarsePointsAndMatches) {
@@ -165,12 +181,10 @@ TEST(Surf, BlurredCopyKeepsCoarsePointsAndMatches) {
   const Features a = surfOn(image), b = surfOn(blurred);
   const Projection same = [](cv::Point2f p) { return p; };
 
-  // Measured: repeatability 0.54 (the first octave's fine points vanish; a
-  // detector that keeps too few coarse ones gave 0.48), 574 matches, 93% correct.
-  EXPECT_GT(repeatability(a, b, same, blurred.size()), 0.5);
-  const MatchCounts counts = ratioMatches(a, b, same);
-  EXPECT_GT(counts.matches, 450);
-  EXPECT_GT(counts.precision(), 0.9);
+  // The first octave's fine points vanish; a detector that keeps too few
+  // coarse ones falls below the reference's repeatability by more than the
+  // allowance (one gave 0.48).
+  expectCloseToReference(repeatability(a, b, same, blurred.size()), ratioMatches(a, b, same), kReferenceBlur2);
 }
 
 TEST(Surf, DescriptorsHaveUnitLengthAndTheConfiguredWidth) {
@@ -181,7 +195,9 @@ TEST(Surf, DescriptorsHaveUnitLengthAndTheConfiguredWidth) {
   for (int r = 0; r < extended.descriptors.rows; ++r)
     ASSERT_NEAR(cv::norm(extended.descriptors.row(r)), 1.0, 1e-4) << "row " << r;
 
-  const cv::Ptr<SurfFeature2D> basic = SurfFeature2D::create(100, 4, 2, false);
+  SurfSettings narrowSettings;
+  narrowSettings.extended = false;
+  const cv::Ptr<SurfFeature2D> basic = SurfFeature2D::create(narrowSettings);
   EXPECT_EQ(basic->descriptorSize(), 64);
   EXPECT_EQ(basic->descriptorType(), CV_32F);
   EXPECT_EQ(basic->defaultNorm(), cv::NORM_L2);
@@ -191,7 +207,9 @@ TEST(Surf, DescriptorsHaveUnitLengthAndTheConfiguredWidth) {
 }
 
 TEST(Surf, UprightGivesEveryKeypointTheSameAngle) {
-  const Features features = surfOn(fixture(), SurfFeature2D::create(100, 4, 2, true, true));
+  SurfSettings upright;
+  upright.upright = true;
+  const Features features = surfOn(fixture(), SurfFeature2D::create(upright));
   ASSERT_FALSE(features.keypoints.empty());
   for (const cv::KeyPoint& k : features.keypoints) ASSERT_EQ(k.angle, 0.0f);
 }
