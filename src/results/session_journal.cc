@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <string_view>
+
+#include "results/file_lock.h"
+#include "results/regular_file.h"
+#include "results/text_excerpt.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ std::string recordLine(const std::vector<std::string>& fields) {
   return line + '\n';
 }
 
+std::string quoted(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }
+
 class LineReader {
  public:
   LineReader(const std::string& path, std::size_t line) : path(path), line(line) {}
@@ -66,7 +71,7 @@ class LineReader {
           case 't': result.back() += '\t'; break;
           case 'n': result.back() += '\n'; break;
           case 'r': result.back() += '\r'; break;
-          default: fail(std::string("unknown escape \\") + text[i]);
+          default: fail("unknown escape " + quoted(std::string("\\") + text[i]));
         }
       } else {
         result.back() += c;
@@ -75,10 +80,55 @@ class LineReader {
     return result;
   }
 
+  // Adds the record of line (not the first) to journal.
+  void read(const std::string& text, Journal& journal) const {
+    const std::vector<std::string> fields = this->fields(text);
+    const std::string& tag = fields[0];
+    if (tag == landmarkTag) {
+      if (!journal.events.empty()) fail("a landmark listed after the first judgement");
+      if (fields.size() < 3) fail("a landmark without images");
+      if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
+        fail("landmark " + quoted(fields[1]) + " listed twice");
+      }
+    } else if (tag == judgementTag || tag == undoTag) {
+      JournalEvent event;
+      event.isUndo = tag == undoTag;
+      const std::size_t expected = event.isUndo ? undoFields : judgementFields;
+      if (fields.size() != expected) {
+        fail(tag + " with " + std::to_string(fields.size()) + " fields instead of " + std::to_string(expected));
+      }
+      event.landmark = fields[1];
+      event.system = fields[2];
+      event.rowImage = fields[3];
+      event.columnImage = fields[4];
+      if (!event.isUndo) {
+        if (fields[5] != "1" && fields[5] != "0") fail("an answer other than 1 or 0: " + quoted(fields[5]));
+        event.isMatch = fields[5] == "1";
+      }
+      event.line = line;
+      journal.events.push_back(event);
+    } else {
+      fail("unknown record " + quoted(tag));
+    }
+  }
+
  private:
   const std::string& path;
   std::size_t line;
 };
+
+// Whether event names a landmark and images that the listing holds: a last
+// line without its line end is taken as whole only then, since a path cut
+// short still reads as a field.
+bool namesListedImages(const JournalEvent& event, const JournalListing& listing) {
+  const auto landmark = listing.find(event.landmark);
+  if (landmark == listing.end()) return false;
+  const std::vector<std::string>& images = landmark->second;
+  const auto listed = [&](const std::string& image) {
+    return std::find(images.begin(), images.end(), image) != images.end();
+  };
+  return listed(event.rowImage) && listed(event.columnImage);
+}
 
 // A new file survives a power cut only once its folder's entry is on disk too.
 void syncFolderOf(const std::string& path) {
@@ -93,57 +143,43 @@ void syncFolderOf(const std::string& path) {
 }  // namespace
 
 Journal readJournal(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw JournalError("cannot read " + path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string content;
+  std::string error;
+  if (!readRegularFile(path, content, error)) throw JournalError(error);
+  const std::string_view text = withoutByteOrderMark(content);
+  if (text.empty()) throw JournalError(path + " is empty");
 
   Journal journal;
   std::size_t start = 0;
   for (std::size_t lineNumber = 1; start < text.size(); ++lineNumber) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      journal.tornLastLine = true;
-      break;
-    }
-    const std::string line = text.substr(start, end - start);
-    start = end + 1;
+    const std::size_t lineEnd = text.find('\n', start);
+    const bool ended = lineEnd != std::string::npos;
+    const std::size_t end = ended ? lineEnd : text.size();
+    std::string line(text.substr(start, end - start));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    start = ended ? end + 1 : end;
     const LineReader reader(path, lineNumber);
     if (lineNumber == 1) {
-      if (line != magicLine) reader.fail("not a matchjudge journal");
-      journal.wholeLinesLength = start;
-      continue;
-    }
-    const std::vector<std::string> fields = reader.fields(line);
-    const std::string& tag = fields[0];
-    if (tag == landmarkTag) {
-      if (!journal.events.empty()) reader.fail("a landmark listed after the first judgement");
-      if (fields.size() < 3) reader.fail("a landmark without images");
-      if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
-        reader.fail("landmark " + fields[1] + " listed twice");
-      }
-    } else if (tag == judgementTag || tag == undoTag) {
-      JournalEvent event;
-      event.isUndo = tag == undoTag;
-      const std::size_t expected = event.isUndo ? undoFields : judgementFields;
-      if (fields.size() != expected) {
-        reader.fail(tag + " with " + std::to_string(fields.size()) + " fields instead of " + std::to_string(expected));
-      }
-      event.landmark = fields[1];
-      event.system = fields[2];
-      event.rowImage = fields[3];
-      event.columnImage = fields[4];
-      if (!event.isUndo) {
-        if (fields[5] != "1" && fields[5] != "0") reader.fail("an answer other than 1 or 0: " + fields[5]);
-        event.isMatch = fields[5] == "1";
-      }
-      event.line = lineNumber;
-      journal.events.push_back(event);
+      if (line != magicLine) reader.fail("not a matchjudge journal: it begins " + quoted(line));
+    } else if (ended) {
+      reader.read(line, journal);
     } else {
-      reader.fail("unknown record " + tag);
+      // The last line lacks its line end: whole when it reads as a complete
+      // answer or undo, torn otherwise.
+      Journal extended = journal;
+      try {
+        reader.read(line, extended);
+      } catch (const JournalError&) {
+      }
+      if (extended.events.size() == journal.events.size() ||
+          !namesListedImages(extended.events.back(), journal.listing)) {
+        journal.tornLastLine = true;
+        break;
+      }
+      journal = std::move(extended);
     }
-    journal.wholeLinesLength = start;
+    journal.wholeLinesLength = content.size() - text.size() + start;
   }
-  if (journal.wholeLinesLength == 0 && !journal.tornLastLine) throw JournalError(path + " is empty");
   if (journal.wholeLinesLength == 0) throw JournalError(path + " line 1: not a matchjudge journal");
   return journal;
 }
@@ -162,45 +198,83 @@ std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, 
     fields.insert(fields.end(), images.begin(), images.end());
     header += recordLine(fields);
   }
-  journal->append(header);
+  if (!lockExclusively(fd, path, error) || !journal->append(header)) {
+    if (error.empty()) error = journal->failure();
+    ::unlink(path.c_str());
+    return nullptr;
+  }
   syncFolderOf(path);
+  return journal;
+}
+
+std::unique_ptr<SessionJournal> SessionJournal::take(const std::string& path, std::string& error) {
+  const int fd = openRegularFile(path, O_RDWR | O_APPEND, error);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path));
+  if (!lockExclusively(fd, path, error)) return nullptr;
+  const off_t size = ::lseek(fd, 0, SEEK_END);
+  journal->length = size > 0 ? static_cast<std::size_t>(size) : 0;
   return journal;
 }
 
 std::unique_ptr<SessionJournal> SessionJournal::reopen(const std::string& path, std::size_t wholeLinesLength,
                                                        std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(wholeLinesLength)) != 0) {
-    error = "cannot continue " + path + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<SessionJournal>(new SessionJournal(fd, path));
+  std::unique_ptr<SessionJournal> journal = take(path, error);
+  if (!journal || !journal->continueAfter(wholeLinesLength, error)) return nullptr;
+  return journal;
 }
 
 SessionJournal::~SessionJournal() { ::close(fd); }
 
-void SessionJournal::recordJudgement(const std::string& landmark, const std::string& system,
+bool SessionJournal::continueAfter(std::size_t wholeLinesLength, std::string& error) {
+  char last = '\n';
+  if (::ftruncate(fd, static_cast<off_t>(wholeLinesLength)) != 0 ||
+      (wholeLinesLength > 0 && ::pread(fd, &last, 1, static_cast<off_t>(wholeLinesLength - 1)) != 1)) {
+    error = "cannot continue " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  length = wholeLinesLength;
+  if (last != '\n' && !append("\n")) {
+    error = failure();
+    return false;
+  }
+  return true;
+}
+
+bool SessionJournal::recordJudgement(const std::string& landmark, const std::string& system,
                                      const std::string& rowImage, const std::string& columnImage, bool isMatch) {
-  append(recordLine({judgementTag, landmark, system, rowImage, columnImage, isMatch ? "1" : "0"}));
+  return record(recordLine({judgementTag, landmark, system, rowImage, columnImage, isMatch ? "1" : "0"}));
 }
 
-void SessionJournal::recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
+bool SessionJournal::recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
                                 const std::string& columnImage) {
-  append(recordLine({undoTag, landmark, system, rowImage, columnImage}));
+  return record(recordLine({undoTag, landmark, system, rowImage, columnImage}));
 }
 
-void SessionJournal::append(const std::string& line) {
-  std::size_t written = 0;
-  while (written < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + written, line.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
+bool SessionJournal::retryFailedRecord() {
+  const std::string line = std::move(failedLine);
+  failedLine.clear();
+  return line.empty() || record(line);
+}
+
+bool SessionJournal::record(const std::string& line) {
+  if (append(line)) return true;
+  std::cerr << "matchjudge: " << failureText << std::endl;
+  return false;
+}
+
+bool SessionJournal::append(const std::string& line) {
+  if (hasFailedRecord()) return false;  // records stay in order
+  const int writeError = writeAllAndSync(fd, line);
+  if (writeError == 0) {
+    length += line.size();
+    return true;
   }
-  if ((written < line.size() || ::fsync(fd) != 0) && !failureReported) {
-    failureReported = true;
-    std::cerr << "matchjudge: cannot write the journal " << path << " (" << std::strerror(errno)
-              << "); answers from now on reach the results files only at the end of each system" << std::endl;
-  }
+  // Whatever reached the file of this line goes again, so that the next
+  // record starts on a line of its own.
+  const int cutError = ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
+  failedLine = line;
+  failureText = "cannot write the journal " + path + ": " + std::strerror(writeError);
+  if (cutError != 0) failureText += std::string(", nor cut it back: ") + std::strerror(cutError);
+  return false;
 }

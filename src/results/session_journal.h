@@ -25,6 +25,13 @@
 // folder. A "judgement" names the landmark, the system, the row image and the
 // column image and ends with 1 (match) or 0 (mismatch); an "undo" names the
 // pair whose judgement it takes back.
+//
+// A journal that went through an editor is read as well: a byte-order mark
+// at its start and CR LF line ends are accepted, and a last record that
+// lacks only its line end is kept.
+//
+// The session holds a lock (flock) on its journal, so that a second process
+// cannot write to the same results folder.
 
 // Landmark name to its image paths relative to the data set folder.
 using JournalListing = std::map<std::string, std::vector<std::string>>;
@@ -42,7 +49,7 @@ struct JournalEvent {
 struct Journal {
   JournalListing listing;
   std::vector<JournalEvent> events;
-  // Bytes up to the end of the last whole line; a torn last line (the
+  // Bytes up to the end of the last whole record; a torn last line (the
   // program died while writing it) lies beyond.
   std::size_t wholeLinesLength = 0;
   bool tornLastLine = false;
@@ -54,19 +61,24 @@ class JournalError : public std::runtime_error {
 };
 
 // Reads and checks the form of a journal; a torn last line is left out.
-// Throws JournalError naming the file and line of the first fault.
+// Throws JournalError naming the file and line of the first fault, quoting
+// at most a short printable excerpt of what it found.
 Journal readJournal(const std::string& path);
 
 class SessionJournal {
  public:
   static constexpr const char* fileName = "session.journal";
 
-  // Starts a new journal at path listing the data set; null when the file
-  // exists already or cannot be created (error says why).
+  // Starts a new journal at path listing the data set, with its header on
+  // the disk; null when the file exists already, cannot be created or its
+  // header cannot be written (error says why; nothing is left behind).
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
                                                 std::string& error);
-  // Continues the journal at path after its first wholeLinesLength bytes,
-  // dropping a torn last line beyond them.
+  // Takes the existing journal at path for this process, changing nothing
+  // yet; null when it is no regular file or another process holds it (error
+  // names that process).
+  static std::unique_ptr<SessionJournal> take(const std::string& path, std::string& error);
+  // take, then continueAfter.
   static std::unique_ptr<SessionJournal> reopen(const std::string& path, std::size_t wholeLinesLength,
                                                 std::string& error);
 
@@ -74,17 +86,32 @@ class SessionJournal {
   SessionJournal(const SessionJournal&) = delete;
   SessionJournal& operator=(const SessionJournal&) = delete;
 
-  void recordJudgement(const std::string& landmark, const std::string& system, const std::string& rowImage,
+  // Continues after the first wholeLinesLength bytes: a torn last line
+  // beyond them is dropped, a last record without its line end gets one.
+  bool continueAfter(std::size_t wholeLinesLength, std::string& error);
+
+  // Each returns true once its line is on the disk. A line that cannot be
+  // written is cut back off the file, reported on standard error and kept
+  // for retryFailedRecord; no other record is written until it is.
+  bool recordJudgement(const std::string& landmark, const std::string& system, const std::string& rowImage,
                        const std::string& columnImage, bool isMatch);
-  void recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
+  bool recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
                   const std::string& columnImage);
+  bool retryFailedRecord();
+  bool hasFailedRecord() const { return !failedLine.empty(); }
+  // Why the latest write failed, naming the file.
+  const std::string& failure() const { return failureText; }
 
  private:
   SessionJournal(int fd, std::string path) : fd(fd), path(std::move(path)) {}
-  // Writes line and waits until it is on the disk.
-  void append(const std::string& line);
+  // Writes line; a failure is kept in failedLine and failureText.
+  bool append(const std::string& line);
+  // append, saying on standard error why it failed.
+  bool record(const std::string& line);
 
   int fd;
   std::string path;
-  bool failureReported = false;
+  std::size_t length = 0;  // bytes of whole lines on the disk
+  std::string failedLine;
+  std::string failureText;
 };

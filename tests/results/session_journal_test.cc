@@ -1,9 +1,15 @@
 #include "results/session_journal.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -126,13 +132,183 @@ INSTANTIATE_TEST_SUITE_P(
                                   "line 3: judgement with 4 fields instead of 6"},
                     MalformedJournalCase{"an answer that is no answer", header + "judgement\tL\tKLT\tL/a.png\tL/a.png\ty\n",
                                   "line 3: an answer other than 1 or 0"},
-                    MalformedJournalCase{"an unknown record", header + "judged\tL\n", "line 3: unknown record judged"},
+                    MalformedJournalCase{"an unknown record", header + "judged\tL\n", "line 3: unknown record \"judged\""},
                     MalformedJournalCase{"a bad escape", header + "undo\tL\tKLT\tL/a\\x.png\tL/a.png\n",
                                   "line 3: unknown escape"},
                     MalformedJournalCase{"a landmark listed twice", header + "landmark\tL\tL/b.png\n",
-                                  "line 3: landmark L listed twice"}),
+                                  "line 3: landmark \"L\" listed twice"}),
     [](const testing::TestParamInfo<MalformedJournalCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+namespace {
+
+struct EditedJournalCase {
+  const char* what;
+  std::string text;
+  std::size_t events;
+  bool torn;
+};
+
+const std::string listed = "matchjudge journal 1\nlandmark\tL\tL/a.png\tL/b.png\n";
+const std::string answer = "judgement\tL\tHARRIS\tL/a.png\tL/b.png\t1";
+
+}  // namespace
+
+class EditedJournal : public testing::TestWithParam<EditedJournalCase> {};
+
+// After reading, the journal is continued and one more answer appended: the
+// file must then read back with every record and nothing torn.
+TEST_P(EditedJournal, IsReadAndContinuedOnALineOfItsOwn) {
+  TempFolder temp;
+  const std::string path = temp.write("session.journal", GetParam().text).string();
+  const Journal journal = readJournal(path);
+  EXPECT_EQ(journal.listing, (JournalListing{{"L", {"L/a.png", "L/b.png"}}}));
+  EXPECT_EQ(journal.events.size(), GetParam().events);
+  EXPECT_EQ(journal.tornLastLine, GetParam().torn);
+
+  std::string error;
+  const auto continued = SessionJournal::reopen(path, journal.wholeLinesLength, error);
+  ASSERT_TRUE(continued) << error;
+  EXPECT_TRUE(continued->recordJudgement("L", "KLT", "L/a.png", "L/a.png", false));
+  const Journal again = readJournal(path);
+  EXPECT_FALSE(again.tornLastLine);
+  ASSERT_EQ(again.events.size(), GetParam().events + 1);
+  EXPECT_EQ(again.events.back().system, "KLT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedJournal,
+    testing::Values(EditedJournalCase{"a byte-order mark", "\xEF\xBB\xBF" + listed + answer + "\n", 1, false},
+                    EditedJournalCase{"CR LF line ends", "matchjudge journal 1\r\nlandmark\tL\tL/a.png\tL/b.png\r\n" +
+                                                             answer + "\r\n", 1, false},
+                    EditedJournalCase{"a last answer without its line end", listed + answer, 1, false},
+                    EditedJournalCase{"a last undo without its line end",
+                                      listed + answer + "\nundo\tL\tHARRIS\tL/a.png\tL/b.png", 2, false},
+                    EditedJournalCase{"a last line with CR but no LF", listed + answer + "\r", 1, false},
+                    EditedJournalCase{"an undo cut in its last path", listed + answer + "\nundo\tL\tHARRIS\tL/a.png\tL/b.p",
+                                      1, true},
+                    EditedJournalCase{"an answer cut before its value", listed + answer + "\n" + answer.substr(0, answer.size() - 1), 1,
+                                      true}),
+    [](const testing::TestParamInfo<EditedJournalCase>& info) {
+      std::string name;
+      for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+      return name;
+    });
+
+// A landmark line cut in its last path would still read as one.
+TEST(SessionJournal, ALandmarkLineWithoutItsLineEndIsTorn) {
+  TempFolder temp;
+  const Journal journal =
+      readJournal(temp.write("session.journal", "matchjudge journal 1\nlandmark\tL\tL/a.png\tL/b.png").string());
+  EXPECT_TRUE(journal.tornLastLine);
+  EXPECT_TRUE(journal.listing.empty());
+  EXPECT_EQ(journal.wholeLinesLength, 21u);
+}
+
+TEST(SessionJournal, AMessageQuotesAShortPrintableExcerpt) {
+  TempFolder temp;
+  const std::string path =
+      temp.write("session.journal", header + "\x01\x02" + std::string(100000, 'z') + "\tL\n").string();
+  try {
+    readJournal(path);
+    FAIL() << "accepted a binary line";
+  } catch (const JournalError& error) {
+    const std::string message = error.what();
+    EXPECT_LT(message.size(), path.size() + 140) << message;
+    EXPECT_NE(message.find("unknown record \"\\x01\\x02zzz"), std::string::npos) << message;
+    EXPECT_NE(message.find("zzz...\""), std::string::npos) << message;
+  }
+}
+
+class SpecialFileAsJournal : public testing::TestWithParam<const char*> {};
+
+// Neither reading nor taking the journal may hang on a pipe or throw
+// anything but a clear error for a folder.
+TEST_P(SpecialFileAsJournal, IsRefusedAtOnceAsNoRegularFile) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  const std::string kind = GetParam();
+  if (kind == "a folder") {
+    fs::create_directory(path);
+  } else {
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  }
+  const std::string expected = path + " is " + kind + ", not a regular file";
+  auto attempt = std::async(std::launch::async, [&] {
+    std::string readError;
+    try {
+      readJournal(path);
+    } catch (const JournalError& error) {
+      readError = error.what();
+    }
+    std::string takeError;
+    EXPECT_EQ(SessionJournal::take(path, takeError), nullptr);
+    return readError + "|" + takeError;
+  });
+  ASSERT_EQ(attempt.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "hangs on " << kind;
+  EXPECT_EQ(attempt.get(), expected + "|" + expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialFileAsJournal, testing::Values("a folder", "a named pipe"),
+                         [](const auto& info) { return std::string(info.param) == "a folder" ? std::string("folder") : "pipe"; });
+
+TEST(SessionJournal, ASecondTakerIsRefusedNamingTheHolder) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  const auto holder = newJournal(path);
+  std::string error;
+  EXPECT_EQ(SessionJournal::take(path, error), nullptr);
+  EXPECT_EQ(error, path + " is in use by process " + std::to_string(getpid()) +
+                       ": one session at a time may write to a results folder");
+  EXPECT_EQ(SessionJournal::reopen(path, fs::file_size(path), error), nullptr);
+}
+
+TEST(SessionJournal, TheLockEndsWithTheJournal) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  newJournal(path);
+  std::string error;
+  EXPECT_NE(SessionJournal::take(path, error), nullptr) << error;
+}
+
+TEST(SessionJournal, AFailedWriteIsCutBackAndRetried) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  const auto journal = newJournal(path);
+  ASSERT_TRUE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/a.png", true));
+  const std::string before = readFile(path);
+  {
+    // Room for part of the next line only: the disk fills while it is written.
+    const FileSizeLimit full(before.size() + 10);
+    EXPECT_FALSE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/b.png", false));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_TRUE(journal->hasFailedRecord());
+    EXPECT_EQ(journal->failure().rfind("cannot write the journal " + path + ": ", 0), 0u) << journal->failure();
+    // Nothing overtakes the line that is waiting.
+    EXPECT_FALSE(journal->recordUndo("bridge", "HARRIS", "bridge/a.png", "bridge/a.png"));
+    EXPECT_FALSE(journal->retryFailedRecord());
+    EXPECT_EQ(readFile(path), before);
+  }
+  EXPECT_TRUE(journal->retryFailedRecord());
+  EXPECT_FALSE(journal->hasFailedRecord());
+  const Journal read = readJournal(path);
+  EXPECT_FALSE(read.tornLastLine);
+  ASSERT_EQ(read.events.size(), 2u);
+  EXPECT_EQ(read.events[1].columnImage, "bridge/b.png");
+  EXPECT_FALSE(read.events[1].isMatch);
+}
+
+TEST(SessionJournal, AHeaderThatCannotBeWrittenLeavesNoFile) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  std::string error;
+  {
+    const FileSizeLimit full(8);
+    EXPECT_EQ(SessionJournal::create(path, bridgeListing, error), nullptr);
+  }
+  EXPECT_EQ(error.rfind("cannot write the journal " + path + ": ", 0), 0u) << error;
+  EXPECT_FALSE(fs::exists(path));
+}
