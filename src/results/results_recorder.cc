@@ -1,16 +1,39 @@
 #include "results/results_recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <system_error>
+
+#include "results/regular_file.h"
 
 namespace {
 
 constexpr char separator = '/';
 constexpr const char* folderTimeFormat = "%Y_%m_%d_%H-%M-%S";
 constexpr std::size_t resultCellLength = 2;  // the digit and its comma
+constexpr const char* csvExtension = ".csv";
+
+// Appends text to the regular file at path, creating it, and waits until it
+// is on the disk; what reached the file of a text that could not be written
+// whole is cut off again, so that the file holds whole blocks only.
+bool appendWhole(const std::string& path, const std::string& text, std::string& error) {
+  const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, error);
+  if (fd < 0) return false;
+  const off_t before = ::lseek(fd, 0, SEEK_END);
+  const int writeError = writeAllAndSync(fd, text);
+  if (writeError != 0) {
+    error = std::strerror(writeError);
+    if (before >= 0 && ::ftruncate(fd, before) != 0) error += std::string(", nor cut back: ") + std::strerror(errno);
+  }
+  ::close(fd);
+  return writeError == 0;
+}
 
 std::string localStartTime() {
   const std::time_t now = std::time(nullptr);
@@ -39,7 +62,7 @@ bool ResultsRecorder::hasResultsFolder() const {
   return std::filesystem::is_directory(resultsFolder, error);
 }
 
-void ResultsRecorder::setLandmark(const std::string& landmark) { fileName = landmark + ".csv"; }
+void ResultsRecorder::setLandmark(const std::string& landmark) { fileName = landmark + csvExtension; }
 
 void ResultsRecorder::writeSystemName(const std::string& systemName) { csvBuffer << systemName << ","; }
 
@@ -65,13 +88,36 @@ void ResultsRecorder::undoLastResult() {
   }
 }
 
-void ResultsRecorder::appendToFile() {
-  const std::string path = resultsFolder + fileName;
-  std::ofstream file(path, std::ios::app);
-  file << csvBuffer.str();
-  file.close();
-  if (!file) std::cerr << "error: could not write the results block to " << path << std::endl;
+bool ResultsRecorder::appendToFile() {
+  keptBlocks.emplace_back(resultsFolder + fileName, csvBuffer.str());
   clearBuffer();
+  return writeKeptBlocks();
+}
+
+bool ResultsRecorder::writeKeptBlocks() {
+  while (!keptBlocks.empty()) {
+    const auto& [path, text] = keptBlocks.front();
+    std::string error;
+    if (!appendWhole(path, text, error)) {
+      std::cerr << "matchjudge: could not write the results block to " << path << ": " << error
+                << "; it is kept and tried again after the next answer and at the end" << std::endl;
+      return false;
+    }
+    keptBlocks.pop_front();
+  }
+  return true;
+}
+
+bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
+  const std::string path = resultsFolder + landmark + csvExtension;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    error = "cannot create " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(path.c_str());
+  return true;
 }
 
 void ResultsRecorder::clearBuffer() {

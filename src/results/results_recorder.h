@@ -1,7 +1,9 @@
 #pragma once
 
+#include <deque>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Collects the operator's judgements of one feature system's block and
@@ -41,8 +43,17 @@ class ResultsRecorder {
   // Takes back the latest result cell of the row: its digit and comma.
   void undoLastResult();
   // Appends the buffered block to the landmark's file and empties the buffer.
-  // A block that cannot be written is reported on standard error.
-  void appendToFile();
+  // A block that cannot be written whole is cut back off the file, reported
+  // on standard error and kept; every kept block goes first, in order.
+  // False while any block is kept.
+  bool appendToFile();
+  // Tries the kept blocks again, in order; false while any is kept.
+  bool writeKeptBlocks();
+  bool hasKeptBlocks() const { return !keptBlocks.empty(); }
+  // Whether the file of landmark can be made in the results folder (a name
+  // may be too long, or hold characters, for its file system); creates and
+  // removes it, and says why not in error.
+  bool canCreateFileFor(const std::string& landmark, std::string& error) const;
   void clearBuffer();
   // The block text that has not reached the file yet.
   std::string bufferedText() const { return csvBuffer.str(); }
@@ -52,4 +63,6 @@ class ResultsRecorder {
 
  private:
   std::stringstream csvBuffer;
+  // Blocks that could not be written yet: file path and text.
+  std::deque<std::pair<std::string, std::string>> keptBlocks;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -15,6 +16,13 @@ void recordRow(ResultsRecorder& recorder, const std::string& rowName, const std:
   recorder.writeRowName(rowName);
   for (bool answer : answers) recorder.recordResult(answer);
   recorder.endRow();
+}
+
+// Buffers the block of system for a landmark of the one image a.
+void bufferOneImageBlock(ResultsRecorder& recorder, const std::string& system, bool answer) {
+  recorder.writeSystemName(system);
+  recorder.writeImageNames({"a"});
+  recordRow(recorder, "a", {answer});
 }
 
 }  // namespace
@@ -130,14 +138,68 @@ TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
   EXPECT_EQ(readFile(first + "L.csv"), "HARRIS,a\na,1,\nHARRIS,a\na,0,\n");
 }
 
-TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReported) {
+TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReportedKeptAndWrittenLater) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  fs::create_directories(recorder.resultsFolder + "L.csv");  // a folder where the file should go
+  const std::string file = recorder.resultsFolder + "L.csv";
+  fs::create_directories(file);  // a folder where the file should go
   recorder.setLandmark("L");
-  recorder.writeSystemName("HARRIS");
+  bufferOneImageBlock(recorder, "HARRIS", true);
   testing::internal::CaptureStderr();
-  recorder.appendToFile();
+  EXPECT_FALSE(recorder.appendToFile());
   const std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_NE(error.find(recorder.resultsFolder + "L.csv"), std::string::npos) << error;
+  EXPECT_NE(error.find(file + " is a folder, not a regular file"), std::string::npos) << error;
+  EXPECT_TRUE(recorder.hasKeptBlocks());
+
+  // The next block waits behind the first, so that the file keeps the
+  // systems' order.
+  bufferOneImageBlock(recorder, "KLT", false);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(recorder.appendToFile());
+  testing::internal::GetCapturedStderr();
+
+  fs::remove(file);
+  EXPECT_TRUE(recorder.writeKeptBlocks());
+  EXPECT_FALSE(recorder.hasKeptBlocks());
+  EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\nKLT,a\na,0,\n");
 }
+
+TEST(ResultsRecorder, ABlockCutShortByAFullDiskLeavesNoPartOfItInTheFile) {
+  TempFolder temp;
+  ResultsRecorder recorder(temp.string() + "/");
+  recorder.setLandmark("L");
+  bufferOneImageBlock(recorder, "HARRIS", true);
+  ASSERT_TRUE(recorder.appendToFile());
+  const std::string file = recorder.resultsFolder + "L.csv";
+  bufferOneImageBlock(recorder, "KLT", false);
+  {
+    const FileSizeLimit full(fs::file_size(file) + 5);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(recorder.appendToFile());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\n");
+  }
+  EXPECT_TRUE(recorder.writeKeptBlocks());
+  EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\nKLT,a\na,0,\n");
+}
+
+class LandmarkFileName : public testing::TestWithParam<std::pair<std::string, bool>> {};
+
+TEST_P(LandmarkFileName, CanBeCreatedOrSaysWhyNot) {
+  TempFolder temp;
+  const ResultsRecorder recorder(temp.string() + "/");
+  const auto& [landmark, creatable] = GetParam();
+  std::string error;
+  EXPECT_EQ(recorder.canCreateFileFor(landmark, error), creatable) << error;
+  if (!creatable) {
+    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
+  }
+  // The probe leaves nothing behind.
+  EXPECT_TRUE(fs::is_empty(recorder.resultsFolder));
+}
+
+// 251 bytes and ".csv" are the most a name may have on common file systems.
+INSTANTIATE_TEST_SUITE_P(Names, LandmarkFileName,
+                         testing::Values(std::make_pair(std::string("bridge"), true), std::make_pair(std::string(), true),
+                                         std::make_pair(std::string(251, 'x'), true),
+                                         std::make_pair(std::string(252, 'x'), false)));
