@@ -19,10 +19,18 @@ class FileFinder {
 
   // Appends every file below folder to the landmark of its own folder,
   // depth first, each folder's entries in byte order of their names.
+  // Each folder is visited once, however many links lead to it. Results
+  // folders of matchjudge sessions (those holding a journal) are left out.
   // Folders that cannot be listed contribute nothing.
   void findImageFiles(LandmarkMap& imageFiles, const std::string& folder);
 
   // The folder text that findImageFiles starts its paths with: folder
   // without trailing separators.
   static std::string scanRoot(const std::string& folder);
+
+  // What the scans found that the user should hear of, one line each: a
+  // data set folder that is missing, no folder or without files; results
+  // folders left out; same-named landmark folders merged; images of one
+  // landmark that share a name; folders too deep to be listed.
+  std::vector<std::string> warnings;
 };
