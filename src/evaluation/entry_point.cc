@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "evaluation/command_line.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/session_interruption.h"
+#include "evaluation/session_preparation.h"
 #include "evaluation/session_resume.h"
 #include "views/highgui_display.h"
 
@@ -26,32 +28,83 @@ constexpr int maxFolderAttempts = 5;
 
 // Said whenever a session ends unfinished.
 std::string advice;
+// While a session runs, an exit from within a library (Qt's, when the X
+// connection breaks) still says how to resume.
+bool sessionRunning = false;
+
+void sayHowToResumeAtExit() {
+  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << advice << std::endl;
+}
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
   advice = resumeAdvice(program, resultsFolder, dataSet);
   endOnInterruption(advice);
+  static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
+  (void)registered;
 }
 
-std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing) {
-  std::string error;
+int fail(const std::string& message) {
+  std::cerr << "matchjudge: " << message << std::endl;
+  return failureStatus;
+}
+
+void printWarnings(const FileFinder& fileFinder) {
+  for (const std::string& warning : fileFinder.warnings) std::cerr << "matchjudge: warning: " << warning << std::endl;
+}
+
+std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
+                                             std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
     auto journal = SessionJournal::create(path, listing, error);
     std::error_code ignored;
-    if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) {
-      if (!journal) std::cerr << "matchjudge: " << error << std::endl;
-      return journal;
-    }
+    if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
     recorder = ResultsRecorder(resultsBaseFolder);
   }
 }
 
-// Judges the data set and ends the session as the operator ended it.
-int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder) {
-  if (!tester.run(imageFiles, folder)) {
+// Takes back the results folder of a start that cannot go on, and the base
+// folder when nothing else is in it; what another session wrote stays.
+void discardResultsFolder(const ResultsRecorder& recorder) {
+  std::error_code ignored;
+  std::filesystem::remove(recorder.resultsFolder, ignored);
+  std::filesystem::remove(resultsBaseFolder, ignored);
+}
+
+// Why a session with imageFiles to judge cannot show them; empty when it can.
+std::string missingDisplay(const LandmarkMap& imageFiles) {
+  std::string why;
+  if (imageFiles.empty() || displayIsThere(why)) return "";
+  return "no display to show the pairs on: " + why +
+         " (run matchjudge in a desktop session, through ssh -X, or under xvfb-run)";
+}
+
+// Judges the data set and ends the session as the operator ended it. The
+// exit status is 1 when an answer or a block could not be written.
+int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder,
+          const SessionJournal& journal) {
+  bool finished = false;
+  sessionRunning = true;
+  try {
+    finished = tester.run(imageFiles, folder);
+  } catch (const std::exception& error) {
+    sessionRunning = false;
+    return fail(std::string(error.what()) + "; " + advice);
+  }
+  sessionRunning = false;
+  const bool blocksWritten = tester.recorder.writeKeptBlocks();
+  if (journal.hasFailedRecord()) {
+    return fail("the session was left while the journal could not be written; the answer it refused is to be "
+                "given again. " + advice);
+  }
+  if (!finished) {
     std::cerr << "matchjudge: the window was closed; " << advice << std::endl;
-    return 0;
+    return blocksWritten ? 0 : failureStatus;
+  }
+  if (!blocksWritten) {
+    return fail("results blocks could not be written; their answers are in the journal, and resuming writes "
+                "them. " + advice);
   }
   // Nothing is left to resume: Ctrl+C at the last key wait just ends.
   stopEndingOnInterruption();
@@ -63,20 +116,29 @@ int startSession(const char* program, const std::string& argument) {
   FileFinder fileFinder;
   HighguiDisplay display;
   ResultsRecorder recorder(resultsBaseFolder);
-  if (!recorder.hasResultsFolder()) {
-    std::cerr << "matchjudge: cannot create the results folder " << recorder.resultsFolder << std::endl;
-    return failureStatus;
-  }
+  if (!recorder.hasResultsFolder()) return fail("cannot create the results folder " + recorder.resultsFolder);
   LandmarkMap imageFiles;
   const std::string folder = fileFinder.resolveFolder(argument);
   std::cout << "Using data set folder: " << folder << std::endl;
   fileFinder.findImageFiles(imageFiles, folder);
+  printWarnings(fileFinder);
 
-  const std::unique_ptr<SessionJournal> journal = startJournal(recorder, listingOf(imageFiles, folder));
-  if (!journal) return failureStatus;
+  // The folder must be able to keep every answer, and the pairs must have
+  // a window, before the first pair is shown.
+  std::string error;
+  std::unique_ptr<SessionJournal> journal = startJournal(recorder, listingOf(imageFiles, folder), error);
+  if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
+  if (!journal || !error.empty()) {
+    if (journal) {
+      journal.reset();
+      std::filesystem::remove(recorder.resultsFolder + SessionJournal::fileName);
+    }
+    discardResultsFolder(recorder);
+    return fail(error);
+  }
   Evaluator tester(display, std::move(recorder), journal.get());
   prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
-  return judge(tester, display, imageFiles, folder);
+  return judge(tester, display, imageFiles, folder, *journal);
 }
 
 int resumeSession(const char* program, const std::string& resultsFolder, const std::string& argument) {
@@ -84,36 +146,36 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
   LandmarkMap imageFiles;
   const std::string folder = fileFinder.resolveFolder(argument);
   fileFinder.findImageFiles(imageFiles, folder);
+  printWarnings(fileFinder);
 
+  ResultsRecorder recorder(ResultsRecorder::ExistingFolder{resultsFolder});
+  const std::string journalPath = recorder.resultsFolder + SessionJournal::fileName;
+  std::string error;
+  // Taken first, so that a second resume of the folder stops here at once.
+  const std::unique_ptr<SessionJournal> journal = SessionJournal::take(journalPath, error);
+  if (!journal) return fail("cannot resume " + resultsFolder + ": " + error);
   SessionResume resume;
   try {
     resume = prepareResume(resultsFolder, imageFiles, folder);
-  } catch (const JournalError& error) {
-    std::cerr << "matchjudge: cannot resume " << resultsFolder << ": " << error.what() << std::endl;
-    return failureStatus;
+  } catch (const JournalError& journalError) {
+    return fail("cannot resume " + resultsFolder + ": " + journalError.what());
   }
-  HighguiDisplay display;
-  ResultsRecorder recorder(ResultsRecorder::ExistingFolder{resultsFolder});
-  const std::string journalPath = recorder.resultsFolder + SessionJournal::fileName;
+  error = missingDisplay(imageFiles);
+  if (!error.empty()) return fail(error);
   if (resume.journal.tornLastLine) {
     std::cerr << "matchjudge: warning: the last line of " << journalPath
               << " was cut off while it was written; it is dropped" << std::endl;
   }
-  std::string error;
-  const std::unique_ptr<SessionJournal> journal =
-      SessionJournal::reopen(journalPath, resume.journal.wholeLinesLength, error);
-  if (!journal) {
-    std::cerr << "matchjudge: " << error << std::endl;
-    return failureStatus;
-  }
+  if (!journal->continueAfter(resume.journal.wholeLinesLength, error)) return fail(error);
   if (!writeMissingBlocks(resume)) return failureStatus;
 
   std::cerr << "matchjudge: resuming " << recorder.resultsFolder << " with " << resume.plan.answers.size()
             << " answers from its journal" << std::endl;
   std::cout << "Using data set folder: " << folder << std::endl;
+  HighguiDisplay display;
   Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan);
   prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
-  return judge(tester, display, imageFiles, folder);
+  return judge(tester, display, imageFiles, folder, *journal);
 }
 
 }  // namespace

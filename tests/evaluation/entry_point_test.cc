@@ -1,11 +1,16 @@
 // The program as a user starts it: a process in a folder of its own.
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
+#include "results/session_journal.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -19,10 +24,13 @@ struct ProcessRun {
 };
 
 // Runs matchjudge with arguments (already quoted for the shell) in folder,
-// without a display, so that no window can open.
-ProcessRun runMatchjudge(const TempFolder& folder, const std::string& arguments) {
-  const std::string command = "cd '" + folder.string() + "' && env -u DISPLAY '" MATCHJUDGE_BINARY_DIR
-                              "/matchjudge' " + arguments + " > out.txt 2> err.txt < /dev/null";
+// without a display, so that no window can open; environment is set for it
+// (e.g. "DISPLAY=:9"), and shell commands come first (e.g. "ulimit -f 0;").
+ProcessRun runMatchjudge(const TempFolder& folder, const std::string& arguments, const std::string& environment = "",
+                         const std::string& shellCommands = "") {
+  const std::string command = "cd '" + folder.string() + "' && " + shellCommands + " env -u DISPLAY " + environment +
+                              " '" MATCHJUDGE_BINARY_DIR "/matchjudge' " + arguments +
+                              " > out.txt 2> err.txt < /dev/null";
   const int raw = std::system(command.c_str());
   ProcessRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, readFile(folder.path() / "out.txt"),
           readFile(folder.path() / "err.txt")};
@@ -72,6 +80,7 @@ TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAResultsFolderOfAnEmptyJournal) {
   const ProcessRun run = runMatchjudge(folder, "missing");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.stdoutText, "Using data set folder: missing\n");
+  EXPECT_EQ(run.stderrText, "matchjudge: warning: the data set folder missing does not exist\n");
   std::vector<fs::path> runs(fs::directory_iterator(folder.path() / "results"), fs::directory_iterator());
   ASSERT_EQ(runs.size(), 1u);
   const std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
@@ -105,3 +114,113 @@ TEST(EntryPoint, TwoStartsInOneSecondGetAFolderEach) {
   ASSERT_EQ(runs.size(), 2u);
   for (const fs::path& run : runs) EXPECT_EQ(readFile(run / "session.journal"), "matchjudge journal 1\n");
 }
+
+namespace {
+
+// The data set set/ with the landmark bridge of two photographs, in folder.
+void writeBridgeDataSet(const TempFolder& folder, const std::string& landmark = "bridge") {
+  fs::create_directories(folder.path() / "set" / landmark);
+  for (const char* image : {"a.png", "b.png"}) {
+    fs::copy_file(fs::path(MATCHJUDGE_FIXTURES) / "bridge" / image, folder.path() / "set" / landmark / image);
+  }
+}
+
+struct RefusedStartCase {
+  const char* what;
+  std::string landmark;
+  std::string environment;
+  std::string shellCommands;
+  std::string message;  // the start of the one line on standard error
+};
+
+}  // namespace
+
+class RefusedStart : public testing::TestWithParam<RefusedStartCase> {};
+
+// A start that could not keep its answers or show its pairs says so before
+// the first pair and leaves no results folder behind.
+TEST_P(RefusedStart, SaysWhyAndLeavesNoResultsFolder) {
+  TempFolder folder;
+  writeBridgeDataSet(folder, GetParam().landmark);
+  const ProcessRun run = runMatchjudge(folder, "set", GetParam().environment, GetParam().shellCommands);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.stdoutText, "Using data set folder: set\n");
+  EXPECT_EQ(run.stderrText.rfind("matchjudge: " + GetParam().message, 0), 0u) << run.stderrText;
+  EXPECT_EQ(std::count(run.stderrText.begin(), run.stderrText.end(), '\n'), 1) << run.stderrText;
+  EXPECT_FALSE(fs::exists(folder.path() / "results"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedStart,
+    testing::Values(RefusedStartCase{"NoDisplay", "bridge", "", "", "no display to show the pairs on: DISPLAY is not set"},
+                    RefusedStartCase{"ADisplayWithoutServer", "bridge", "DISPLAY=:987", "",
+                                     "no display to show the pairs on: no X server answers at DISPLAY=:987"},
+                    RefusedStartCase{"ALandmarkNameTooLongForAFileName", std::string(252, 'x'), "", "",
+                                     "cannot create results/"},
+                    // No file may grow beyond 512 bytes, as on a full disk
+                    // (EFBIG instead of ENOSPC; the signal it raises is
+                    // ignored): room for the console lines, not for a
+                    // journal that lists a landmark of a long name.
+                    RefusedStartCase{"AJournalThatCannotBeWritten", std::string(200, 'j'), "",
+                                     "trap '' XFSZ; ulimit -f 1;",
+                                     "cannot write the journal results/"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(EntryPoint, ADataSetWithNothingToJudgeStillRunsWithoutADisplay) {
+  TempFolder folder;
+  fs::create_directories(folder.path() / "set/empty");
+  const ProcessRun run = runMatchjudge(folder, "set");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.stderrText, "matchjudge: warning: the data set folder set holds no files: there is nothing to judge\n");
+  EXPECT_TRUE(fs::exists(folder.path() / "results"));
+}
+
+namespace {
+
+// A results folder of an unfinished session on the bridge data set: its
+// journal holds one answer.
+std::string writeUnfinishedSession(const TempFolder& folder) {
+  writeBridgeDataSet(folder);
+  folder.write("results/run/session.journal",
+               "matchjudge journal 1\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\n"
+               "judgement\tbridge\tHARRIS\tbridge/a.png\tbridge/a.png\t1\n");
+  return folder.file("results/run/session.journal");
+}
+
+}  // namespace
+
+TEST(EntryPoint, AResumeOfAFolderInUseRefusesAtOnceNamingTheHolder) {
+  TempFolder folder;
+  const std::string journalPath = writeUnfinishedSession(folder);
+  const auto before = folder.snapshot();
+  std::string error;
+  const std::unique_ptr<SessionJournal> holder = SessionJournal::take(journalPath, error);
+  ASSERT_TRUE(holder) << error;
+  const ProcessRun run = runMatchjudge(folder, "--resume results/run set", "DISPLAY=:987");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.stderrText, "matchjudge: cannot resume results/run: results/run/session.journal is in use by process " +
+                                std::to_string(getpid()) + ": one session at a time may write to a results folder\n");
+  EXPECT_EQ(folder.snapshot(), before);
+}
+
+class SpecialJournal : public testing::TestWithParam<std::string> {};
+
+TEST_P(SpecialJournal, EndsAResumeAtOnceWithAClearError) {
+  TempFolder folder;
+  const std::string journalPath = writeUnfinishedSession(folder);
+  fs::remove(journalPath);
+  if (GetParam() == "folder") {
+    fs::create_directory(journalPath);
+  } else {
+    ASSERT_EQ(mkfifo(journalPath.c_str(), 0600), 0);
+  }
+  // timeout: a resume that hangs on the pipe fails the test instead of
+  // holding it.
+  const ProcessRun run = runMatchjudge(folder, "--resume results/run set", "", "timeout 20");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.stderrText, "matchjudge: cannot resume results/run: results/run/session.journal is " +
+                                std::string(GetParam() == "folder" ? "a folder" : "a named pipe") +
+                                ", not a regular file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialJournal, testing::Values("folder", "pipe"));
