@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+// The vector loop is AVX, taken at run time where the processor has it:
+// four doubles per square root and division. OpenCV's universal intrinsics
+// (opencv2/core/hal/intrin.hpp) would reach other processors too, but
+// outside OpenCV's own build they are 128 bits wide; the same loop written
+// with them took 1.3 to 1.9 times as long as this one on
+// bench/matching_bench (filter/homography and filter/self, 1000 to 30000
+// matches, 2 threads, both in one run), so the AVX loop stays. Elsewhere the
+// scalar loop runs, with the same results to the last bit.
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define MATCHJUDGE_AVX_KERNELS 1
