@@ -20,6 +20,11 @@ std::string commandLineUsage() {
     "  --max-megapixels N  images above N megapixels are not decoded and are judged\n"
     "                      as unreadable files (default " +
          std::to_string(static_cast<int>(CommandLine().maxMegapixels)) + ")\n"
+    "  --ground-truth FOLDER\n"
+    "                      homographies between the images of the landmarks, one\n"
+    "                      subfolder per landmark (files H_<a>_<b> or H<i>to<j>p, plain\n"
+    "                      text or OpenCV .xml/.yml); evidence.csv then counts the\n"
+    "                      matches they confirm\n"
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\":\n"
@@ -57,9 +62,19 @@ bool storeMaxMegapixels(const std::string& value, CommandLine& options, std::str
   return true;
 }
 
+bool storeGroundTruthFolder(const std::string& value, CommandLine& options, std::string& error) {
+  if (value.empty()) {
+    error = "--ground-truth takes a folder, not an empty argument";
+    return false;
+  }
+  options.groundTruthFolder = value;
+  return true;
+}
+
 const ValueOption valueOptions[] = {
     {"--resume", storeResultsFolder},
     {"--max-megapixels", storeMaxMegapixels},
+    {"--ground-truth", storeGroundTruthFolder},
 };
 
 const ValueOption* valueOptionNamed(const std::string& argument) {

@@ -18,6 +18,8 @@ struct CommandLine {
   std::string resultsFolder;  // --resume's folder of that session
   // --max-megapixels: images above it are not decoded
   double maxMegapixels = defaultMaxImagePixels / pixelsPerMegapixel;
+  // --ground-truth: the folder of the landmarks' homographies; empty for none
+  std::string groundTruthFolder;
 };
 
 struct ParsedCommandLine {

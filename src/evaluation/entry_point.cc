@@ -15,6 +15,8 @@
 #include "evaluation/session_interruption.h"
 #include "evaluation/session_preparation.h"
 #include "evaluation/session_resume.h"
+#include "evidence/evidence_log.h"
+#include "evidence/ground_truth.h"
 #include "views/highgui_display.h"
 
 namespace {
@@ -36,8 +38,12 @@ void sayHowToResumeAtExit() {
   if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << advice << std::endl;
 }
 
-void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const std::string& dataSet) {
-  advice = resumeAdvice(program, resultsFolder, dataSet);
+void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const CommandLine& options) {
+  advice = resumeAdvice(program, resultsFolder, options.dataSet);
+  if (!options.groundTruthFolder.empty()) {
+    const std::filesystem::path folder = std::filesystem::absolute(options.groundTruthFolder).lexically_normal();
+    advice += " --ground-truth " + shellQuoted(folder.string());
+  }
   endOnInterruption(advice);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
@@ -50,6 +56,25 @@ int fail(const std::string& message) {
 
 void printWarnings(const FileFinder& fileFinder) {
   for (const std::string& warning : fileFinder.warnings) std::cerr << "matchjudge: warning: " << warning << std::endl;
+}
+
+// The ground truth in folder, when one is given; false (error says why)
+// when a file in it cannot be used.
+bool loadGroundTruth(const std::string& folder, const LandmarkMap& imageFiles, GroundTruth& truth,
+                     std::string& error) {
+  if (folder.empty()) return true;
+  try {
+    truth = readGroundTruth(folder, imageFiles);
+  } catch (const GroundTruthError& groundTruthError) {
+    error = std::string("ground truth: ") + groundTruthError.what();
+    return false;
+  }
+  if (truth.empty()) {
+    std::cerr << "matchjudge: warning: " << folder
+              << " has no ground truth for any landmark (no subfolder named like one holds a homography file)"
+              << std::endl;
+  }
+  return true;
 }
 
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
@@ -112,23 +137,30 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
   return 0;
 }
 
-int startSession(const char* program, const std::string& argument) {
+int startSession(const char* program, const CommandLine& options) {
   FileFinder fileFinder;
   HighguiDisplay display;
   ResultsRecorder recorder(resultsBaseFolder);
   if (!recorder.hasResultsFolder()) return fail("cannot create the results folder " + recorder.resultsFolder);
   LandmarkMap imageFiles;
-  const std::string folder = fileFinder.resolveFolder(argument);
+  const std::string folder = fileFinder.resolveFolder(options.dataSet);
   std::cout << "Using data set folder: " << folder << std::endl;
   fileFinder.findImageFiles(imageFiles, folder);
   printWarnings(fileFinder);
 
-  // The folder must be able to keep every answer, and the pairs must have
-  // a window, before the first pair is shown.
+  // The ground truth must be usable, the folder must be able to keep every
+  // answer and its evidence, and the pairs must have a window, before the
+  // first pair is shown.
   std::string error;
-  std::unique_ptr<SessionJournal> journal = startJournal(recorder, listingOf(imageFiles, folder), error);
+  GroundTruth groundTruth;
+  std::unique_ptr<SessionJournal> journal;
+  std::unique_ptr<EvidenceLog> evidence;
+  if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) {
+    journal = startJournal(recorder, listingOf(imageFiles, folder), error);
+  }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
-  if (!journal || !error.empty()) {
+  if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
+  if (!evidence) {
     if (journal) {
       journal.reset();
       std::filesystem::remove(recorder.resultsFolder + SessionJournal::fileName);
@@ -136,15 +168,16 @@ int startSession(const char* program, const std::string& argument) {
     discardResultsFolder(recorder);
     return fail(error);
   }
-  Evaluator tester(display, std::move(recorder), journal.get());
-  prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
+  Evaluator tester(display, std::move(recorder), journal.get(), nullptr, evidence.get(), &groundTruth);
+  prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, folder, *journal);
 }
 
-int resumeSession(const char* program, const std::string& resultsFolder, const std::string& argument) {
+int resumeSession(const char* program, const CommandLine& options) {
+  const std::string& resultsFolder = options.resultsFolder;
   FileFinder fileFinder;
   LandmarkMap imageFiles;
-  const std::string folder = fileFinder.resolveFolder(argument);
+  const std::string folder = fileFinder.resolveFolder(options.dataSet);
   fileFinder.findImageFiles(imageFiles, folder);
   printWarnings(fileFinder);
 
@@ -155,11 +188,16 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
   const std::unique_ptr<SessionJournal> journal = SessionJournal::take(journalPath, error);
   if (!journal) return fail("cannot resume " + resultsFolder + ": " + error);
   SessionResume resume;
+  EvidenceResume evidenceResume;
   try {
     resume = prepareResume(resultsFolder, imageFiles, folder);
-  } catch (const JournalError& journalError) {
-    return fail("cannot resume " + resultsFolder + ": " + journalError.what());
+    evidenceResume =
+        planEvidenceResume(recorder.resultsFolder + EvidenceLog::fileName, journalAnswers(resume.journal));
+  } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
+    return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
   }
+  GroundTruth groundTruth;
+  if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
   error = missingDisplay(imageFiles);
   if (!error.empty()) return fail(error);
   if (resume.journal.tornLastLine) {
@@ -168,13 +206,19 @@ int resumeSession(const char* program, const std::string& resultsFolder, const s
   }
   if (!journal->continueAfter(resume.journal.wholeLinesLength, error)) return fail(error);
   if (!writeMissingBlocks(resume)) return failureStatus;
+  const std::unique_ptr<EvidenceLog> evidence = EvidenceLog::resume(evidenceResume, error);
+  if (!evidence) return fail(error);
+  if (evidenceResume.missingRows > 0) {
+    std::cerr << "matchjudge: warning: " << evidenceResume.path << " lacks the evidence on "
+              << evidenceResume.missingRows << " answer(s) of the journal, given as the session ended" << std::endl;
+  }
 
   std::cerr << "matchjudge: resuming " << recorder.resultsFolder << " with " << resume.plan.answers.size()
             << " answers from its journal" << std::endl;
   std::cout << "Using data set folder: " << folder << std::endl;
   HighguiDisplay display;
-  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan);
-  prepareResumeAdvice(program, tester.recorder.resultsFolder, argument);
+  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan, evidence.get(), &groundTruth);
+  prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, folder, *journal);
 }
 
@@ -197,6 +241,6 @@ int runMatchjudge(int argc, char** argv) {
   }
   const CommandLine& options = parsed.options;
   limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
-  if (options.resume) return resumeSession(argv[0], options.resultsFolder, options.dataSet);
-  return startSession(argv[0], options.dataSet);
+  if (options.resume) return resumeSession(argv[0], options);
+  return startSession(argv[0], options);
 }

@@ -1,6 +1,7 @@
 #include "evaluation/evaluator.h"
 
 #include <array>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +20,10 @@ FeatureSystems createFeatureSystems() {
   FeatureSystems systems;
   for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
   return systems;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -49,11 +54,19 @@ struct Evaluator::Session {
   std::vector<std::string> imageNames;  // of the landmark being judged
   std::optional<BlockWriter> block;
   ImageFile* rowImage = nullptr;
+  // Time spent on the row image's features, counted with the next pair.
+  double rowFeaturesMs = 0;
 };
 
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal,
-                     const ResumePlan* resumePlan)
-    : viewer(display), recorder(std::move(recorder)), display(display), journal(journal), resumePlan(resumePlan) {}
+                     const ResumePlan* resumePlan, EvidenceLog* evidence, const GroundTruth* groundTruth)
+    : viewer(display),
+      recorder(std::move(recorder)),
+      display(display),
+      journal(journal),
+      resumePlan(resumePlan),
+      evidence(evidence),
+      groundTruth(groundTruth) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
   Session session(imageFiles, folder);
@@ -69,7 +82,9 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     previous = at;
 
     PairVisit pair = showPair(session, at);
+    const auto shown = std::chrono::steady_clock::now();
     const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
+    const std::vector<std::string>& names = session.imageNames;
     const std::string& landmark = walk.landmarkName(at.landmark);
     const std::string systemName = featureSystemName(at.system);
     const PairOutcome outcome = judgePair(pair, cursor.canUndo());
@@ -79,11 +94,16 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
       cursor.undo();
       const PairPosition& again = cursor.pair();
       if (journal) journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]);
+      if (evidence) evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
       continue;
     }
     const bool isMatch = outcome == PairOutcome::judgedMatch;
     session.block->record(isMatch);
     if (journal) journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column], isMatch);
+    if (evidence) {
+      evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch}, pair.results.evidence,
+                             {pair.results.computeMs, millisecondsSince(shown)});
+    }
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
     if (!SessionWalk::sameBlock(at, cursor.pair())) recorder.appendToFile();
@@ -115,19 +135,29 @@ void Evaluator::enterBlock(Session& session, const PairPosition& at) {
 }
 
 void Evaluator::enterRow(Session& session, const PairPosition& at) {
+  const auto start = std::chrono::steady_clock::now();
   session.rowImage = &session.image(at, at.row);
   ensureFeatures(&session.system(at), at.system, *session.rowImage);
+  session.rowFeaturesMs = millisecondsSince(start);
 }
 
 PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
+  const auto start = std::chrono::steady_clock::now();
   ImageFile& columnImage = session.image(at, at.column);
   FeatureSystem& system = session.system(at);
   ensureFeatures(&system, at.system, columnImage);
+  const double featuresMs = millisecondsSince(start) + session.rowFeaturesMs;
+  session.rowFeaturesMs = 0;
   std::cout << "Computing matches for " << session.rowImage->getDisplayName() << " and "
             << columnImage.getDisplayName() << std::endl;
 
   const PairInput input{system, at.system, *session.rowImage, columnImage};
-  PairVisit pair{input, computePair(input), session.walk, at};
+  const std::optional<cv::Matx33d> truth =
+      groundTruth ? groundTruthHomography(*groundTruth, session.walk.landmarkName(at.landmark),
+                                          session.imageNames[at.row], session.imageNames[at.column])
+                  : std::nullopt;
+  PairVisit pair{input, computePair(input, truth), session.walk, at};
+  pair.results.computeMs += featuresMs;
   viewer.showFilteredMatches(input.rowImage.image, columnImage.image, pair.results.matches, pair.results.dispgrad,
                              pair.results.median, system.dispGradFactor, drawIntensity);
   // Keys typed while the pair was being computed were meant for the pair

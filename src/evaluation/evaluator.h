@@ -5,6 +5,8 @@
 #include "dataset/file_finder.h"
 #include "evaluation/pair_visit.h"
 #include "evaluation/session_replay.h"
+#include "evidence/evidence_log.h"
+#include "evidence/ground_truth.h"
 #include "results/results_recorder.h"
 #include "results/session_journal.h"
 #include "views/correspondence_viewer.h"
@@ -17,9 +19,12 @@ class Evaluator {
   // journal: where every answer goes the moment it is given; none in some
   // tests. resumePlan: the answers of an interrupted session, whose walk
   // carries on after them (the blocks it completed are skipped, the block
-  // it was in is restored); none for a new session. Both must outlive run.
+  // it was in is restored); none for a new session. evidence: where the
+  // evidence on every answered pair goes, after the journal's line;
+  // groundTruth: the data set's, when it has some. All must outlive run.
   Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal = nullptr,
-            const ResumePlan* resumePlan = nullptr);
+            const ResumePlan* resumePlan = nullptr, EvidenceLog* evidence = nullptr,
+            const GroundTruth* groundTruth = nullptr);
 
   // Judges the whole data set, scanned from folder. Returns false when the
   // operator closed the window before the end; the blocks finished until
@@ -46,4 +51,6 @@ class Evaluator {
   PictureDisplay& display;
   SessionJournal* const journal;
   const ResumePlan* const resumePlan;
+  EvidenceLog* const evidence;
+  const GroundTruth* const groundTruth;
 };

@@ -1,5 +1,6 @@
 #include "evaluation/pair_computation.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "matching/descriptor_index.h"
@@ -10,11 +11,17 @@ constexpr int flannViewChecks = 32;
 
 }  // namespace
 
-PairResults computePair(const PairInput& pair) {
+PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>& groundTruth) {
+  const auto start = std::chrono::steady_clock::now();
   PairResults results;
   pair.system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
                                pair.columnDescriptors(), results.matches);
   pair.system.filterByDisplacementGradient(results.matches, results.dispgrad, results.median);
+  const MatchedPair matched{pair.rowKeypoints().size(), pair.columnKeypoints().size(), results.matches,
+                            results.dispgrad,           results.median,
+                            pair.system.dispGradFactor, pair.rowImage.image.size()};
+  results.evidence = computePairEvidence(matched, groundTruth);
+  results.computeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return results;
 }
 

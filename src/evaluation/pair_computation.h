@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "dataset/image_file.h"
+#include "evidence/pair_evidence.h"
 #include "features/feature_system.h"
 #include "matching/match.h"
 
@@ -28,11 +30,15 @@ struct PairResults {
   std::vector<double> dispgrad;  // one total displacement gradient per match
   double median = 0;  // the median total of the filter's final pass
   std::vector<cv::DMatch> flannMatches;  // the 'm' view's matches; empty until it is asked for
+  PairEvidence evidence;  // counts, RANSAC fits and ground truth, shown on request only
+  double computeMs = 0;  // how long matching, filtering and the evidence took
 };
 
-// Matches the pair and filters the matches by displacement gradient; the
-// 'm' view's matches are left to computeFlannMatches.
-PairResults computePair(const PairInput& pair);
+// Matches the pair, filters the matches by displacement gradient and
+// gathers the evidence on them, against groundTruth (the homography from the
+// row image onto the column image) when there is one. The 'm' view's
+// matches are left to computeFlannMatches.
+PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>& groundTruth = std::nullopt);
 
 // The 'm' view's matcher: for every finite row-image descriptor its nearest
 // finite column-image descriptor, in a forest of 4 kd-trees searched with 32

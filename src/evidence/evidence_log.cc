@@ -106,7 +106,10 @@ std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::s
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, evidenceMode);
   if (fd < 0 || !writeDurably(fd, csvLine(evidenceHeader()))) {
     error = "cannot create " + path + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(path.c_str());
+    }
     return nullptr;
   }
   syncFolderOf(path);

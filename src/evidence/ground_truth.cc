@@ -57,6 +57,13 @@ std::optional<cv::Matx33d> LandmarkGroundTruth::homography(const std::string& fr
   return std::nullopt;
 }
 
+std::optional<cv::Matx33d> groundTruthHomography(const GroundTruth& truth, const std::string& landmark,
+                                                 const std::string& from, const std::string& to) {
+  const auto found = truth.find(landmark);
+  if (found == truth.end()) return std::nullopt;
+  return found->second.homography(from, to);
+}
+
 std::optional<std::pair<std::string, std::string>> pairOfHomographyFile(
     const std::string& stem, const std::vector<std::string>& imageNames) {
   if (auto pair = sequencePair(stem)) return pair;

@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "dataset/file_finder.h"
+#include "evidence/homography_file.h"
 
 // The ground truth of a data set: for the landmarks that have it, the
 // homography that maps the points of one image onto another.
@@ -48,6 +49,11 @@ class LandmarkGroundTruth {
 
 // Landmark name to its ground truth; landmarks without are absent.
 using GroundTruth = std::map<std::string, LandmarkGroundTruth>;
+
+// The homography mapping image from of landmark onto image to, when there
+// is one.
+std::optional<cv::Matx33d> groundTruthHomography(const GroundTruth& truth, const std::string& landmark,
+                                                 const std::string& from, const std::string& to);
 
 // The pair (a, b) that a homography file's name without extension stands
 // for, or nothing when it is not named like one. Where a or b holds an

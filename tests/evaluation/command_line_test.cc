@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"--max-megapixels", "12MP", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "inf", "set"}, Outcome::badOption},
-                    LineCase{{"--max-megapixels", "nan", "set"}, Outcome::badOption}));
+                    LineCase{{"--max-megapixels", "nan", "set"}, Outcome::badOption},
+                    LineCase{{"set", "--ground-truth"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--ground-truth", "", "set"}, Outcome::badOption}));
 
 TEST(CommandLine, ADataSetAloneStartsASessionWithTheDefaultBudget) {
   const ParsedCommandLine parsed = parse({"set"});
@@ -70,9 +72,20 @@ TEST(CommandLine, MaxMegapixelsTakesAFractionAndNamesABadValue) {
   EXPECT_NE(bad.error.find("\"lots\""), std::string::npos) << bad.error;
 }
 
+TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
+  EXPECT_EQ(parse({"set"}).options.groundTruthFolder, "");
+  for (const auto& arguments : {std::vector<std::string>{"--ground-truth", "truth", "set"},
+                                std::vector<std::string>{"--resume", "results/run", "set", "--ground-truth", "truth"}}) {
+    const ParsedCommandLine parsed = parse(arguments);
+    ASSERT_EQ(parsed.outcome, Outcome::run);
+    EXPECT_EQ(parsed.options.groundTruthFolder, "truth");
+    EXPECT_EQ(parsed.options.dataSet, "set");
+  }
+}
+
 TEST(CommandLine, UsageShowsEveryOptionAndTheDefault) {
   const std::string usage = commandLineUsage();
-  for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--help"}) {
+  for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -83,9 +84,25 @@ TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAResultsFolderOfAnEmptyJournal) {
   EXPECT_EQ(run.stderrText, "matchjudge: warning: the data set folder missing does not exist\n");
   std::vector<fs::path> runs(fs::directory_iterator(folder.path() / "results"), fs::directory_iterator());
   ASSERT_EQ(runs.size(), 1u);
-  const std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
-  EXPECT_EQ(files, std::vector<fs::path>{runs[0] / "session.journal"});
+  std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<fs::path>{runs[0] / "evidence.csv", runs[0] / "session.journal"}));
   EXPECT_EQ(readFile(runs[0] / "session.journal"), "matchjudge journal 1\n");
+  EXPECT_EQ(readFile(runs[0] / "evidence.csv").substr(0, 24), "landmark,system,row_imag");
+}
+
+TEST(EntryPoint, AMalformedGroundTruthFileIsNamedBeforeTheSessionStarts) {
+  TempFolder folder;
+  folder.write("set/bridge/a.png");
+  folder.write("truth/bridge/H_a_b", "1 0 0\n0 1 0\n");
+  const ProcessRun run = runMatchjudge(folder, "--ground-truth truth set");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.stderrText.find("matchjudge: ground truth: truth/bridge/H_a_b: a 3x3 matrix needs 9 numbers"),
+            std::string::npos)
+      << run.stderrText;
+  EXPECT_EQ(run.stdoutText.find("Landmark"), std::string::npos) << run.stdoutText;
+  // Nothing was judged, so no results folder stays behind.
+  EXPECT_TRUE(fs::is_empty(folder.path() / "results"));
 }
 
 TEST(EntryPoint, AResultsFolderThatCannotBeCreatedStopsBeforeTheScan) {
