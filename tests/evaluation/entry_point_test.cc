@@ -102,7 +102,7 @@ TEST(EntryPoint, AMalformedGroundTruthFileIsNamedBeforeTheSessionStarts) {
       << run.stderrText;
   EXPECT_EQ(run.stdoutText.find("Landmark"), std::string::npos) << run.stdoutText;
   // Nothing was judged, so no results folder stays behind.
-  EXPECT_TRUE(fs::is_empty(folder.path() / "results"));
+  EXPECT_FALSE(fs::exists(folder.path() / "results"));
 }
 
 TEST(EntryPoint, AResultsFolderThatCannotBeCreatedStopsBeforeTheScan) {
