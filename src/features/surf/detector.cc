@@ -10,8 +10,8 @@ namespace {
 constexpr float kDxyWeight = 0.9f;
 // det is multiplied by kDetGain * (L / kFirstSide)^kScaleExponent; the
 // header says why and how both were measured.
-constexpr float kDetGain = 14.3f;
-constexpr float kScaleExponent = 0.5f;
+constexpr float kDetGain = 11.5f;
+constexpr float kScaleExponent = 0.75f;
 // A maximum must exceed the layer above over at least this many pixels on
 // each side (one sample in coarse octaves, two in the first): the coarser
 // filter reaches 3 pixels further on each side in the first octave, and its

@@ -7,7 +7,7 @@
 //    sides (9, 15, 21, ...) * 2^o, the first octave's filters magnified 2^o
 //    times, evaluated every 2^o pixels wherever the filter lies wholly inside
 //    the image. Each sample keeps the sign of the trace Dxx + Dyy and
-//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 14.3 * sqrt(L / 9) of the
+//    det = (Dxx * Dyy - (0.9 * Dxy)^2) * 11.5 * (L / 9)^0.75 of the
 //    area-normalised responses (the two factors are explained below).
 // 2. Keep the samples of the inner layers whose det exceeds hessianThreshold,
 //    their 8 neighbours in the layer and in the layer below, and every sample
@@ -34,20 +34,22 @@
 //
 // The paper fixes the normalisation but not the unit of the threshold; the
 // two factors on det are this implementation's calibration:
-// - sqrt(L / 9) normalises in scale with gamma = 1.125 instead of the area's
-//   gamma = 1 (det grows as sigma^(4 gamma)); coarse structures, which have
-//   less contrast than fine ones in natural images, then compete with them,
-//   and blurred photographs keep their keypoints at coarser scales (with
-//   gamma = 1, precision under a Gaussian blur of sigma 2 on leuvenA fell
-//   from 0.80 to 0.76).
-// - 14.3 makes the default threshold 100 keep as many points as the
-//   reference SURF at 100. It can only be measured where the threshold
-//   decides: on full-contrast photographs 50 to 85% of all maxima exceed it,
-//   and a gain of 12 instead changes counts there by 2 to 8%, but by 20 to
-//   40% on copies of 15% contrast. 14.3 is the gain whose counts lie closest to the
-//   reference's on leuvenA, aero1 and box_in_scene at 100, 60, 30 and 15%
-//   contrast (largest gap 18%). A gain fitted at full contrast alone (12)
-//   found half the reference's points at 15%.
+// - (L / 9)^0.75 normalises in scale with gamma = 1.1875 instead of the
+//   area's gamma = 1 (det grows as sigma^(4 gamma)); coarse structures,
+//   which have less contrast than fine ones in natural images, then compete
+//   with them, and blurred photographs keep their keypoints at coarser
+//   scales (with gamma = 1, precision under a Gaussian blur of sigma 2 on
+//   leuvenA falls from 0.81 to 0.76).
+// - 11.5 makes the default threshold 100 keep as many points as the
+//   reference SURF at 100. Gain and power can only be measured where the
+//   threshold decides: on full-contrast photographs 50 to 85% of all maxima
+//   exceed it, and a gain 20% lower changes counts there by 3 to 10%, but by
+//   20 to 45% on copies of 15% contrast. The pair is the one whose counts lie
+//   closest to the reference's on leuvenA, aero1 and box_in_scene at 100,
+//   60, 30 and 15% contrast (all within 13%; power 0.5 left 18%, and a gain
+//   fitted at full contrast alone found half the reference's points at 15%).
+//   Counts it was not fitted to agree as well: graf1 within 15%, the
+//   transformed copies of aero1 at 30% contrast within 21%.
 //
 // Keypoints: pt the refined centre in pixels; size the refined filter side L
 // (the diameter of the region the filter covers; the Gaussian scale is
