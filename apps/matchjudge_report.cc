@@ -1,18 +1,19 @@
-// matchjudge-report RESULTS_FOLDER: turns the landmark files of one run into
-// tables and a picture in RESULTS_FOLDER/report/, and prints the summary.
+// matchjudge-report: turns the results folders of one data set, one per
+// rater, into tables and a figure, and prints the summary.
 
 #include <exception>
-#include <filesystem>
 #include <iostream>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
+#include "report/evidence_summary.h"
 #include "report/judgement_summary.h"
-#include "report/results_file_reader.h"
-#include "report/summary_picture.h"
-#include "report/summary_table.h"
+#include "report/rater_comparison.h"
+#include "report/report_options.h"
 #include "report/report_writer.h"
+#include "report/results_file_reader.h"
+#include "report/summary_figure.h"
+#include "report/summary_table.h"
 
 namespace fs = std::filesystem;
 
@@ -20,62 +21,137 @@ namespace {
 
 constexpr int exitFailure = 1;
 constexpr int exitUsage = 2;
-// zlib's own default level. The picture is mostly flat colour, which
-// OpenCV's fastest default level leaves about nine times larger.
-constexpr int pngCompression = 6;
 
 const char* const usage =
-    "usage: matchjudge-report RESULTS_FOLDER\n"
-    "Reads the landmark files (<landmark>.csv) of one run's results folder and writes\n"
-    "into RESULTS_FOLDER/report/, replacing an earlier report:\n"
-    "  judgements.csv  one row per judgement: landmark, system, row image, column image,\n"
-    "                  answer\n"
-    "  summary.csv     per landmark and system, and per system over all landmarks: pairs\n"
-    "                  judged, pairs judged a match, share, share over distinct images,\n"
-    "                  symmetry agreement\n"
-    "  summary.png     the answer matrices of every landmark and a bar chart of the shares\n"
-    "and prints the summary table.\n";
+    "usage: matchjudge-report [--out OUT] [--data-set NAME] [--rater NAME=FOLDER]... [RESULTS_FOLDER]...\n"
+    "Reads the results folders of one data set, one per rater: their landmark files\n"
+    "(<landmark>.csv), their session.journal (so that blocks in progress and landmarks\n"
+    "not started count) and their evidence.csv when present. Writes into OUT, replacing\n"
+    "an earlier report (default with one folder: RESULTS_FOLDER/report/):\n"
+    "  judgements.csv     one row per judged pair: landmark, system, row image, column\n"
+    "                     image, answer, rater\n"
+    "  summary.csv        per rater, landmark and system, and per system over all\n"
+    "                     landmarks: status, pairs judged and total, pairs judged a match,\n"
+    "                     share and share over distinct images with Wilson score 95%\n"
+    "                     intervals (share_ci_low, share_ci_high, distinct_share_ci_low,\n"
+    "                     distinct_share_ci_high), macro average over landmarks, symmetry\n"
+    "                     agreement\n"
+    "  summary.pdf, summary.svg, summary.png\n"
+    "                     the figure: bars of the share over distinct images with Wilson\n"
+    "                     95% intervals, the answer matrices of every landmark, and the\n"
+    "                     raters' agreement and the evidence when there are\n"
+    "  agreement.csv      with several raters: percent agreement, Cohen's kappa per rater\n"
+    "                     pair, Fleiss' kappa, Krippendorff's alpha (nominal), per system\n"
+    "                     and over all systems\n"
+    "  disagreements.csv  with several raters: the pairs on which they differ, with each\n"
+    "                     rater's answer\n"
+    "  evidence.csv       with evidence: per rater, system and verdict the pairs verified\n"
+    "                     geometrically (inlier ratio at least 0.5 with at least 15\n"
+    "                     inliers) and the mean ground-truth accuracy at 1, 3 and 5 px\n"
+    "and prints the summary table.\n"
+    "  --out OUT            the report folder (needed with several folders)\n"
+    "  --rater NAME=FOLDER  a results folder labelled NAME (default label: the folder's name)\n"
+    "  --data-set NAME      the data set's name for the figure's title\n";
 
-// The run's folder name, such as 2012_05_04_13-22-10, also for "." or a
-// path ending in a slash.
-std::string folderTitle(const fs::path& folder) {
-  fs::path path = fs::absolute(folder).lexically_normal();
-  if (!path.has_filename()) path = path.parent_path();
-  return path.filename().string();
+// "2012-05-04 13:22:10" for a results folder named 2012_05_04_13-22-10;
+// any other name as it stands.
+std::string sessionDate(const std::string& name) {
+  const bool stamped = name.size() == 19 && name[4] == '_' && name[7] == '_' && name[10] == '_' &&
+                       name[13] == '-' && name[16] == '-';
+  if (!stamped) return name;
+  return name.substr(0, 4) + "-" + name.substr(5, 2) + "-" + name.substr(8, 2) + " " +
+         name.substr(11, 2) + ":" + name.substr(14, 2) + ":" + name.substr(17, 2);
 }
 
-std::string encodePng(const cv::Mat& picture) {
-  std::vector<uchar> png;
-  if (!cv::imencode(".png", picture, png, {cv::IMWRITE_PNG_COMPRESSION, pngCompression}))
-    throw ReportError("summary.png cannot be encoded");
-  return std::string(png.begin(), png.end());
+std::string figureTitle(const ReportOptions& options, const std::vector<RaterResults>& raters) {
+  const size_t landmarks = raters.front().landmarks.size();
+  std::string title = options.dataSet.empty()
+                          ? "Data set of " + std::to_string(landmarks) +
+                                (landmarks == 1 ? " landmark" : " landmarks")
+                          : "Data set " + options.dataSet;
+  title += raters.size() == 1 ? "  ·  session " : "  ·  sessions ";
+  for (size_t r = 0; r < raters.size(); ++r)
+    title += (r > 0 ? ", " : "") + sessionDate(folderName(raters[r].folder));
+  return title;
+}
+
+int report(const ReportOptions& options) {
+  std::vector<RaterResults> raters;
+  for (const ReportOptions::Rater& rater : options.raters)
+    raters.push_back({rater.name, rater.folder, readResultsFolder(rater.folder),
+                      readEvidenceFile(rater.folder)});
+  checkSameDataSet(raters);
+
+  const VerificationRule rule;
+  std::vector<RaterSummary> summaries;
+  std::vector<RaterEvidence> evidence;
+  for (const RaterResults& rater : raters) {
+    summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
+    if (rater.evidence) evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, rule)});
+  }
+  const std::vector<AgreementRow> agreement =
+      raters.size() > 1 ? compareRaters(raters) : std::vector<AgreementRow>();
+
+  SummaryFigureInput figureInput;
+  figureInput.title = figureTitle(options, raters);
+  figureInput.raters = &raters;
+  figureInput.summaries = &summaries;
+  figureInput.agreement = &agreement;
+  figureInput.evidence = &evidence;
+  figureInput.rule = rule;
+  const SummaryFigure figure = drawSummaryFigure(figureInput);
+
+  std::vector<ReportFile> files = {{"judgements.csv", judgementsCsv(raters)},
+                                   {"summary.csv", summaryCsv(summaries)},
+                                   {"summary.pdf", figure.files.pdf},
+                                   {"summary.svg", figure.files.svg},
+                                   {"summary.png", figure.files.png}};
+  if (raters.size() > 1) {
+    std::vector<std::string> names;
+    for (const RaterResults& rater : raters) names.push_back(rater.rater);
+    files.push_back({"agreement.csv", agreementCsv(agreement)});
+    files.push_back({"disagreements.csv", disagreementsCsv(names, findDisagreements(raters))});
+  }
+  if (!evidence.empty()) files.push_back({"evidence.csv", evidenceSummaryCsv(evidence, rule)});
+  writeReportFolder(options.out, files);
+
+  for (size_t r = 0; r < raters.size(); ++r) {
+    if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";
+    std::cout << summaryTable(summaries[r].rows);
+    if (raters[r].evidence)
+      std::cout << evidenceTable(summarizeEvidence(*raters[r].evidence, rule), rule);
+  }
+  for (const AgreementRow& row : agreement) {
+    // Over all systems: every rater's statistics, and with two raters the pair's.
+    if (row.system >= 0 || (row.pairwise && raters.size() > 2)) continue;
+    std::cout << row.measure << " over all systems (" << row.agreement.items << " items): ";
+    if (row.agreement.value)
+      std::cout << *row.agreement.value << "\n";
+    else
+      std::cout << "undefined\n";
+  }
+  std::cout << "Report written to " << options.out.string() << "\n";
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--help") {
+  ReportOptions options;
+  try {
+    options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    std::cerr << "matchjudge-report: " << error.what() << "\n" << usage;
+    return exitUsage;
+  }
+  if (options.help) {
     std::cout << usage;
     return 0;
   }
-  if (argc != 2) {
-    std::cerr << usage;
-    return exitUsage;
-  }
-  const fs::path folder = argv[1];
   try {
-    const std::vector<LandmarkJudgements> landmarks = readResultsFolder(folder);
-    const std::vector<SummaryRow> summary = summarizeJudgements(landmarks);
-    writeReportFolder(
-        folder,
-        {{"judgements.csv", judgementsCsv(landmarks)},
-         {"summary.csv", summaryCsv(summary)},
-         {"summary.png", encodePng(drawSummaryPicture(folderTitle(folder), landmarks, summary))}});
-    std::cout << summaryTable(summary) << "Report written to "
-              << (folder / reportFolderName).string() << "\n";
+    return report(options);
   } catch (const std::exception& error) {
     std::cerr << "matchjudge-report: " << error.what() << "\n";
     return exitFailure;
   }
-  return 0;
 }

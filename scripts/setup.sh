@@ -9,6 +9,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
   libopencv-calib3d-dev
+  # matchjudge-report draws its figure with Cairo; its tests read the PDF
+  libcairo2-dev poppler-utils
   # the end-to-end tests drive the real window on a virtual display
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
 )

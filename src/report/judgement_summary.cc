@@ -7,9 +7,23 @@ std::optional<double> ratio(long part, long whole) {
   return static_cast<double>(part) / static_cast<double>(whole);
 }
 
+// The status of a system over all landmarks from its landmarks' statuses.
+BlockStatus pooledStatus(const std::vector<BlockStatus>& statuses) {
+  bool anyAnswer = false, allComplete = !statuses.empty(), anyNotStarted = false;
+  for (BlockStatus status : statuses) {
+    anyAnswer |= status == BlockStatus::complete || status == BlockStatus::partial;
+    allComplete &= status == BlockStatus::complete;
+    anyNotStarted |= status == BlockStatus::notStarted;
+  }
+  if (allComplete) return BlockStatus::complete;
+  if (anyAnswer) return BlockStatus::partial;
+  return anyNotStarted ? BlockStatus::notStarted : BlockStatus::missing;
+}
+
 }  // namespace
 
 JudgementCounts& JudgementCounts::operator+=(const JudgementCounts& other) {
+  pairsTotal += other.pairsTotal;
   pairsJudged += other.pairsJudged;
   pairsMatched += other.pairsMatched;
   distinctPairsJudged += other.distinctPairsJudged;
@@ -29,20 +43,32 @@ std::optional<double> JudgementCounts::symmetryAgreement() const {
   return ratio(symmetricPairsAgreeing, symmetricPairs);
 }
 
+std::optional<ShareInterval> JudgementCounts::shareInterval() const {
+  return wilsonInterval(pairsMatched, pairsJudged);
+}
+
+std::optional<ShareInterval> JudgementCounts::distinctShareInterval() const {
+  return wilsonInterval(distinctPairsMatched, distinctPairsJudged);
+}
+
 JudgementCounts countJudgements(const AnswerMatrix& answers) {
   JudgementCounts counts;
   const size_t n = answers.size();
   for (size_t row = 0; row < n; ++row) {
     for (size_t column = 0; column < n; ++column) {
-      const bool match = answers[row][column];
+      ++counts.pairsTotal;
+      const Answer answer = answers[row][column];
+      if (answer == Answer::unjudged) continue;
+      const bool match = answer == Answer::match;
       ++counts.pairsJudged;
       counts.pairsMatched += match;
       if (row == column) continue;
       ++counts.distinctPairsJudged;
       counts.distinctPairsMatched += match;
-      if (column < row) continue;  // each unordered pair once
+      const Answer mirror = answers[column][row];
+      if (column < row || mirror == Answer::unjudged) continue;  // each unordered pair once
       ++counts.symmetricPairs;
-      counts.symmetricPairsAgreeing += match == answers[column][row];
+      counts.symmetricPairsAgreeing += answer == mirror;
     }
   }
   return counts;
@@ -50,25 +76,36 @@ JudgementCounts countJudgements(const AnswerMatrix& answers) {
 
 std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks) {
   std::vector<SummaryRow> rows;
-  std::array<std::optional<JudgementCounts>, featureSystemCount> overall;
+  std::array<SummaryRow, featureSystemCount> overall;
+  std::array<std::vector<BlockStatus>, featureSystemCount> statuses;
+  std::array<double, featureSystemCount> distinctShareSums{};
   for (const LandmarkJudgements& landmark : landmarks) {
     for (int system = 0; system < featureSystemCount; ++system) {
       SummaryRow row;
       row.landmark = landmark.name;
       row.system = system;
+      row.status = blockStatus(landmark, system);
+      statuses[system].push_back(row.status);
       if (landmark.answers[system]) {
         row.counts = countJudgements(*landmark.answers[system]);
-        if (!overall[system]) overall[system] = JudgementCounts();
-        *overall[system] += *row.counts;
+        SummaryRow& pooled = overall[system];
+        if (!pooled.counts) pooled.counts = JudgementCounts();
+        *pooled.counts += *row.counts;
+        if (const std::optional<double> share = row.counts->distinctShare()) {
+          distinctShareSums[system] += *share;
+          ++pooled.landmarksAveraged;
+        }
       }
       rows.push_back(row);
     }
   }
   for (int system = 0; system < featureSystemCount; ++system) {
-    SummaryRow row;
+    SummaryRow& row = overall[system];
     row.overAllLandmarks = true;
     row.system = system;
-    row.counts = overall[system];
+    row.status = pooledStatus(statuses[system]);
+    if (row.landmarksAveraged > 0)
+      row.macroDistinctShare = distinctShareSums[system] / row.landmarksAveraged;
     rows.push_back(row);
   }
   return rows;

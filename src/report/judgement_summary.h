@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "report/judgements.h"
+#include "report/wilson_interval.h"
 
 // How often a system's answers said "match", counted three ways: over all
-// ordered pairs; over the pairs of two distinct images, since an image
-// against itself is nearly always a match; and over the unordered pairs
-// {a, b} of distinct images, whether (a, b) and (b, a) got the same answer.
+// judged ordered pairs; over the pairs of two distinct images, since an
+// image against itself is nearly always a match; and over the unordered
+// pairs {a, b} of distinct images whose two orders were both judged, whether
+// (a, b) and (b, a) got the same answer. Unjudged cells count only in
+// pairsTotal.
 struct JudgementCounts {
+  long pairsTotal = 0;  // n x n for n images, judged or not
   long pairsJudged = 0;
   long pairsMatched = 0;
   long distinctPairsJudged = 0;
@@ -25,17 +29,28 @@ struct JudgementCounts {
   std::optional<double> share() const;
   std::optional<double> distinctShare() const;
   std::optional<double> symmetryAgreement() const;
+  // Wilson 95% intervals of share and distinctShare.
+  std::optional<ShareInterval> shareInterval() const;
+  std::optional<ShareInterval> distinctShareInterval() const;
 };
 
 JudgementCounts countJudgements(const AnswerMatrix& answers);
 
 // One line of the summary: a system on one landmark, or a system over all
-// landmarks (counts pooled over the landmarks that have its block).
+// landmarks (counts pooled over the landmarks that have answers of it).
 struct SummaryRow {
   bool overAllLandmarks = false;
-  std::string landmark;                   // empty for the rows over all landmarks
-  int system = 0;                         // feature system index
-  std::optional<JudgementCounts> counts;  // empty: the block is missing (everywhere)
+  std::string landmark;  // empty for the rows over all landmarks
+  int system = 0;        // feature system index
+  // Over all landmarks: complete when every landmark's block is, partial
+  // when some answers are known, else not started or missing.
+  BlockStatus status = BlockStatus::missing;
+  std::optional<JudgementCounts> counts;  // empty: no answer known
+  // Over all landmarks only: the mean of the landmarks' shares over
+  // distinct images, each landmark weighing the same whatever its size,
+  // and how many landmarks had such a share.
+  std::optional<double> macroDistinctShare;
+  long landmarksAveraged = 0;
 };
 
 // Per landmark, its four systems in index order; then the four systems over

@@ -8,18 +8,38 @@
 
 #include "features/feature_system.h"
 
-// The answers of one feature system's block: answers[row][column] is true
-// when the operator judged the ordered pair (row image, column image) a
-// match. Rows and columns follow the block header's image order.
-using AnswerMatrix = std::vector<std::vector<bool>>;
+// One cell of a block: the operator's answer for an ordered image pair, or
+// none yet (a session interrupted within the block).
+enum class Answer : signed char { unjudged, mismatch, match };
 
-// Everything one landmark file of a results folder records.
+// The answers of one feature system's block: answers[row][column] belongs to
+// the ordered pair (row image, column image). Rows and columns follow the
+// block header's image order.
+using AnswerMatrix = std::vector<std::vector<Answer>>;
+
+// Everything one results folder records about one landmark.
 struct LandmarkJudgements {
   std::string name;                     // the file name without ".csv"; may be empty
   std::vector<std::string> imageNames;  // shared by all its blocks; empty when it has none
-  // By feature system index; empty where the run ended before that system.
+  // By feature system index; empty where no answer of that system is known.
   std::array<std::optional<AnswerMatrix>, featureSystemCount> answers;
+  // True when the session's journal lists the landmark, so that a system
+  // without answers is known not to have started; without a journal it is
+  // only known to be missing.
+  bool listedInJournal = false;
 };
+
+// Where a block stands.
+enum class BlockStatus { complete, partial, notStarted, missing };
+
+BlockStatus blockStatus(const LandmarkJudgements& landmark, int system);
+
+// "judged", "partial", "not started" or "missing", as the tables write it.
+std::string blockStatusName(BlockStatus status);
+
+// text in double quotes for a message: a short printable excerpt, since
+// names and cells come from files that may hold anything.
+std::string quotedExcerpt(const std::string& text);
 
 // A results folder that cannot be reported on, or a report that cannot be
 // written. The message names the file and, for format faults, the line.

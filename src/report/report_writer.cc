@@ -30,20 +30,28 @@ std::string number(std::optional<double> value) {
   return text.str();
 }
 
+std::string answerField(Answer answer) {
+  if (answer == Answer::unjudged) return "";
+  return answer == Answer::match ? "1" : "0";
+}
+
+std::string systemField(int system) {
+  return system < 0 ? "all systems" : featureSystemName(system);
+}
+
 // A new folder named after the process, so that two reports of the same
 // folder at once cannot share it. Made with the usual permissions, unlike
 // mkdtemp's owner-only ones, since it becomes the report folder.
-fs::path makeStagingFolder(const fs::path& resultsFolder) {
+fs::path makeStagingFolder(const fs::path& parent) {
   for (int attempt = 0; attempt < maxStagingAttempts; ++attempt) {
-    const fs::path staging = resultsFolder / (stagingFolderPrefix + std::to_string(getpid()) + "-" +
+    const fs::path staging = parent / (stagingFolderPrefix + std::to_string(getpid()) + "-" +
                                               std::to_string(attempt));
     std::error_code error;
     if (fs::create_directory(staging, error)) return staging;
     if (error)
-      throw ReportError(resultsFolder.string() +
-                        ": cannot create a folder in it: " + error.message());
+      throw ReportError(parent.string() + ": cannot create a folder in it: " + error.message());
   }
-  throw ReportError(resultsFolder.string() + ": cannot create a folder in it: too many leftover " +
+  throw ReportError(parent.string() + ": cannot create a folder in it: too many leftover " +
                     stagingFolderPrefix + "* folders");
 }
 
@@ -86,22 +94,28 @@ std::string csvField(const std::string& text) {
   return field + "\"";
 }
 
-std::string judgementsCsv(const std::vector<LandmarkJudgements>& landmarks) {
-  std::string csv = joinRecord({"landmark", "system", "row image", "column image", "answer"});
-  for (const LandmarkJudgements& landmark : landmarks) {
-    for (int system = 0; system < featureSystemCount; ++system) {
-      if (!landmark.answers[system]) continue;
-      const AnswerMatrix& answers = *landmark.answers[system];
-      for (size_t row = 0; row < answers.size(); ++row)
-        for (size_t column = 0; column < answers.size(); ++column)
-          csv += joinRecord({landmark.name, featureSystemName(system), landmark.imageNames[row],
-                             landmark.imageNames[column], answers[row][column] ? "1" : "0"});
+std::string judgementsCsv(const std::vector<RaterResults>& raters) {
+  std::string csv =
+      joinRecord({"landmark", "system", "row image", "column image", "answer", "rater"});
+  for (const RaterResults& rater : raters) {
+    for (const LandmarkJudgements& landmark : rater.landmarks) {
+      for (int system = 0; system < featureSystemCount; ++system) {
+        if (!landmark.answers[system]) continue;
+        const AnswerMatrix& answers = *landmark.answers[system];
+        for (size_t row = 0; row < answers.size(); ++row)
+          for (size_t column = 0; column < answers.size(); ++column)
+            if (answers[row][column] != Answer::unjudged)
+              csv += joinRecord({landmark.name, featureSystemName(system),
+                                 landmark.imageNames[row], landmark.imageNames[column],
+                                 answerField(answers[row][column]), rater.rater});
+      }
     }
   }
   return csv;
 }
 
-std::string summaryCsv(const std::vector<SummaryRow>& rows) {
+std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
+  // The first nine columns are those of earlier versions, in their order.
   const std::vector<std::string> header = {"scope",
                                            "landmark",
                                            "system",
@@ -110,30 +124,113 @@ std::string summaryCsv(const std::vector<SummaryRow>& rows) {
                                            "pairs judged a match",
                                            "share",
                                            "share over distinct images",
-                                           "symmetry agreement"};
+                                           "symmetry agreement",
+                                           "pairs total",
+                                           "share_ci_low",
+                                           "share_ci_high",
+                                           "distinct pairs judged",
+                                           "distinct pairs judged a match",
+                                           "distinct_share_ci_low",
+                                           "distinct_share_ci_high",
+                                           "macro share over distinct images",
+                                           "landmarks averaged",
+                                           "rater"};
   std::string csv = joinRecord(header);
-  for (const SummaryRow& row : rows) {
-    std::vector<std::string> fields = {row.overAllLandmarks ? "all landmarks" : "landmark",
-                                       row.landmark, featureSystemName(row.system),
-                                       row.counts ? "judged" : "missing"};
-    if (row.counts) {
-      const JudgementCounts& counts = *row.counts;
-      fields.insert(fields.end(),
-                    {std::to_string(counts.pairsJudged), std::to_string(counts.pairsMatched),
-                     number(counts.share()), number(counts.distinctShare()),
-                     number(counts.symmetryAgreement())});
+  for (const RaterSummary& summary : summaries) {
+    for (const SummaryRow& row : summary.rows) {
+      std::vector<std::string> fields(header.size());
+      fields[0] = row.overAllLandmarks ? "all landmarks" : "landmark";
+      fields[1] = row.landmark;
+      fields[2] = featureSystemName(row.system);
+      fields[3] = blockStatusName(row.status);
+      if (row.counts) {
+        const JudgementCounts& counts = *row.counts;
+        const std::optional<ShareInterval> share = counts.shareInterval();
+        const std::optional<ShareInterval> distinct = counts.distinctShareInterval();
+        fields[4] = std::to_string(counts.pairsJudged);
+        fields[5] = std::to_string(counts.pairsMatched);
+        fields[6] = number(counts.share());
+        fields[7] = number(counts.distinctShare());
+        fields[8] = number(counts.symmetryAgreement());
+        fields[9] = std::to_string(counts.pairsTotal);
+        fields[10] = share ? number(share->low) : "";
+        fields[11] = share ? number(share->high) : "";
+        fields[12] = std::to_string(counts.distinctPairsJudged);
+        fields[13] = std::to_string(counts.distinctPairsMatched);
+        fields[14] = distinct ? number(distinct->low) : "";
+        fields[15] = distinct ? number(distinct->high) : "";
+      }
+      if (row.overAllLandmarks) {
+        fields[16] = number(row.macroDistinctShare);
+        fields[17] = std::to_string(row.landmarksAveraged);
+      }
+      fields[18] = summary.rater;
+      csv += joinRecord(fields);
     }
-    fields.resize(header.size());
+  }
+  return csv;
+}
+
+std::string agreementCsv(const std::vector<AgreementRow>& rows) {
+  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value"});
+  for (const AgreementRow& row : rows) {
+    csv += joinRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
+                       row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
+                       number(row.agreement.value)});
+  }
+  return csv;
+}
+
+std::string disagreementsCsv(const std::vector<std::string>& raters,
+                             const std::vector<Disagreement>& disagreements) {
+  std::vector<std::string> header = {"landmark", "system", "row image", "column image"};
+  header.insert(header.end(), raters.begin(), raters.end());
+  std::string csv = joinRecord(header);
+  for (const Disagreement& disagreement : disagreements) {
+    std::vector<std::string> fields = {disagreement.landmark,
+                                       featureSystemName(disagreement.system),
+                                       disagreement.rowImage, disagreement.columnImage};
+    for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
     csv += joinRecord(fields);
   }
   return csv;
 }
 
-void writeReportFolder(const fs::path& resultsFolder, const std::vector<ReportFile>& files) {
-  const fs::path staging = makeStagingFolder(resultsFolder);
+std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
+                               const VerificationRule& rule) {
+  std::string csv = joinRecord({"rater", "system", "verdict", "pairs", "verified",
+                                "not verified", "rule min inlier ratio", "rule min inliers",
+                                "ransac_threshold_px", "ground-truth pairs",
+                                "mean accuracy 1px", "mean accuracy 3px", "mean accuracy 5px"});
+  for (const RaterEvidence& rater : evidence) {
+    for (const SystemEvidence& system : rater.systems) {
+      std::string thresholds;
+      for (double threshold : system.ransacThresholdsPx)
+        thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
+      for (const bool isMatch : {true, false}) {
+        const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
+        csv += joinRecord({rater.rater, featureSystemName(system.system),
+                           isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
+                           std::to_string(verdict.verified),
+                           std::to_string(verdict.pairs - verdict.verified),
+                           number(rule.minInlierRatio), std::to_string(rule.minInliers),
+                           thresholds, std::to_string(verdict.groundTruthPairs),
+                           number(verdict.meanAccuracy[0]), number(verdict.meanAccuracy[1]),
+                           number(verdict.meanAccuracy[2])});
+      }
+    }
+  }
+  return csv;
+}
+
+void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files) {
+  fs::path target = reportFolder.lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();
+  const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const fs::path staging = makeStagingFolder(parent);
   try {
     for (const ReportFile& file : files) writeFile(staging / file.name, file.content);
-    replaceFolder(staging, resultsFolder / reportFolderName);
+    replaceFolder(staging, target);
   } catch (...) {
     std::error_code ignored;
     fs::remove_all(staging, ignored);

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "report/evidence_summary.h"
 #include "report/judgement_summary.h"
-#include "report/judgements.h"
+#include "report/rater_comparison.h"
+#include "report/rater_results.h"
 
 // The report's CSV files follow RFC 4180: records end in "\r\n", and a field
 // holding a comma, a double quote or a line break is enclosed in double
@@ -14,25 +16,50 @@
 
 std::string csvField(const std::string& text);
 
-// "judgements.csv": one record per judgement, landmark by landmark, systems
-// in index order, rows and columns in header order.
-std::string judgementsCsv(const std::vector<LandmarkJudgements>& landmarks);
+// "judgements.csv": one record per judged cell, rater by rater, landmark by
+// landmark, systems in index order, rows and columns in header order; the
+// last column names the rater.
+std::string judgementsCsv(const std::vector<RaterResults>& raters);
 
-// "summary.csv": one record per summary row. Shares are fractions in [0, 1];
-// a share with nothing to count, and every figure of a missing block, is an
-// empty field.
-std::string summaryCsv(const std::vector<SummaryRow>& rows);
+// "summary.csv": one record per summary row of each rater (see summaryHeader
+// in the .cc for the columns). Shares are fractions in [0, 1] with Wilson 95%
+// intervals; a share with nothing to count, and every figure of a block
+// without answers, is an empty field.
+struct RaterSummary {
+  std::string rater;
+  std::vector<SummaryRow> rows;
+};
+std::string summaryCsv(const std::vector<RaterSummary>& summaries);
+
+// "agreement.csv": one record per statistic; rater_a and rater_b name the
+// pair of a pairwise one and are empty for one over all raters.
+std::string agreementCsv(const std::vector<AgreementRow>& rows);
+
+// "disagreements.csv": landmark, system, row image, column image, then one
+// column per rater with its answer (1, 0, or empty when not judged).
+std::string disagreementsCsv(const std::vector<std::string>& raters,
+                             const std::vector<Disagreement>& disagreements);
+
+// "evidence.csv" of the report: per rater, system and verdict, the pairs,
+// how many the rule verified, the rule, the RANSAC threshold and the mean
+// ground-truth accuracies.
+struct RaterEvidence {
+  std::string rater;
+  std::vector<SystemEvidence> systems;
+};
+std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
+                               const VerificationRule& rule);
 
 struct ReportFile {
   std::string name;
   std::string content;
 };
 
-// The sub-folder of a results folder that holds its report.
+// The sub-folder of a results folder that holds its report by default.
 inline const std::string reportFolderName = "report";
 
-// Writes files into a fresh hidden folder beside resultsFolder/report and
-// then renames it into place, replacing an earlier report. A failure leaves
-// the earlier report as it was and throws ReportError.
-void writeReportFolder(const std::filesystem::path& resultsFolder,
+// Writes files into a fresh hidden folder beside reportFolder and then
+// renames it into place, replacing an earlier report. A failure leaves the
+// earlier report as it was and throws ReportError.
+void writeReportFolder(const std::filesystem::path& reportFolder,
                        const std::vector<ReportFile>& files);

@@ -4,6 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "report/evidence_reader.h"
+#include "report/journal_answers.h"
+#include "results/session_journal.h"
+#include "results/text_excerpt.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -13,7 +18,6 @@ const std::string commaHint =
     "an image name that contains a comma splits into two cells, which this file format cannot "
     "tell apart";
 
-std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 
 // Splits at "\n", dropping a "\r" before it; a last line without a line end
 // still counts.
@@ -58,7 +62,7 @@ class LandmarkFileParser {
       const int system = featureSystemIndex(cells[0]);
       if (lines[next - 1].empty()) fail(headerLine, "empty line where a block header was expected");
       if (system < 0)
-        fail(headerLine, "unknown system name " + inQuotes(cells[0]) +
+        fail(headerLine, "unknown system name " + quotedExcerpt(cells[0]) +
                              " where a block header was expected (HARRIS, KLT, SIFT or SURF)");
       const std::string& systemName = cells[0];
       if (headerLineOf[system] != 0)
@@ -96,26 +100,27 @@ class LandmarkFileParser {
       const std::string& expected = imageNames[row];
       const int line = static_cast<int>(next) + 1;
       if (next >= lines.size())
-        fail(line, block + " is cut short: the file ends where row " + inQuotes(expected) +
+        fail(line, block + " is cut short: the file ends where row " + quotedExcerpt(expected) +
                        " was expected");
       std::vector<std::string> cells = splitCells(lines[next++]);
       // Rows end with an empty cell, headers do not.
       if (featureSystemIndex(cells[0]) >= 0 && cells[0] != expected && !cells.back().empty())
         fail(line, block + " is cut short: a " + cells[0] + " header stands where row " +
-                       inQuotes(expected) + " was expected");
+                       quotedExcerpt(expected) + " was expected");
       checkCells(cells, n, line, headerLine);
       if (cells[0] != expected) {
         const bool inHeader =
             std::find(imageNames.begin(), imageNames.end(), cells[0]) != imageNames.end();
         if (inHeader)
           fail(line,
-               "row " + inQuotes(cells[0]) + " is out of place: rows follow the header at line " +
-                   std::to_string(headerLine) + ", so row " + inQuotes(expected) + " belongs here");
-        fail(line, "row image " + inQuotes(cells[0]) + " is not in the header at line " +
+               "row " + quotedExcerpt(cells[0]) + " is out of place: rows follow the header at line " +
+                   std::to_string(headerLine) + ", so row " + quotedExcerpt(expected) + " belongs here");
+        fail(line, "row image " + quotedExcerpt(cells[0]) + " is not in the header at line " +
                        std::to_string(headerLine));
       }
-      std::vector<bool> rowAnswers;
-      for (size_t column = 1; column <= n; ++column) rowAnswers.push_back(cells[column] == "1");
+      std::vector<Answer> rowAnswers;
+      for (size_t column = 1; column <= n; ++column)
+        rowAnswers.push_back(cells[column] == "1" ? Answer::match : Answer::mismatch);
       answers.push_back(std::move(rowAnswers));
     }
     return answers;
@@ -135,7 +140,7 @@ class LandmarkFileParser {
       if (cells.size() < expectedCells && onlyAnswersBetween && cells.back().empty())
         message += "; the header names more images than the row has answers: " + commaHint;
       else if (cells.size() > expectedCells && !isAnswer(cells[1]))
-        message += "; the row image seems to be named " + inQuotes(cells[0] + "," + cells[1]) +
+        message += "; the row image seems to be named " + quotedExcerpt(cells[0] + "," + cells[1]) +
                    ": " + commaHint;
       fail(line, message);
     }
@@ -143,11 +148,11 @@ class LandmarkFileParser {
       fail(line, "the row does not end with a comma after its last answer");
     for (size_t column = 1; column <= n; ++column) {
       if (isAnswer(cells[column])) continue;
-      std::string message = "answer " + std::to_string(column) + " is " + inQuotes(cells[column]) +
+      std::string message = "answer " + std::to_string(column) + " is " + quotedExcerpt(cells[column]) +
                             " where 1 or 0 was expected";
       if (column == 1)
         message +=
-            "; if the row image is named " + inQuotes(cells[0] + "," + cells[1]) + ", " + commaHint;
+            "; if the row image is named " + quotedExcerpt(cells[0] + "," + cells[1]) + ", " + commaHint;
       fail(line, message);
     }
   }
@@ -157,6 +162,17 @@ class LandmarkFileParser {
   size_t next = 0;  // index of the next line to read
 };
 
+
+// Every ".csv" file but the evidence file beside them.
+bool isLandmarkFile(const fs::directory_entry& entry) {
+  const std::string name = entry.path().filename().string();
+  return entry.is_regular_file() && name != evidenceFileName && name.size() >= landmarkFileExtension.size() &&
+         name.compare(name.size() - landmarkFileExtension.size(), std::string::npos,
+                      landmarkFileExtension) == 0;
+}
+
+}  // namespace
+
 std::string readWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -165,20 +181,11 @@ std::string readWholeFile(const fs::path& path) {
   return text.str();
 }
 
-bool isLandmarkFile(const fs::directory_entry& entry) {
-  const std::string name = entry.path().filename().string();
-  return entry.is_regular_file() && name.size() >= landmarkFileExtension.size() &&
-         name.compare(name.size() - landmarkFileExtension.size(), std::string::npos,
-                      landmarkFileExtension) == 0;
-}
-
-}  // namespace
-
 LandmarkJudgements parseLandmarkFile(const std::string& text, const std::string& landmarkName,
                                      const std::string& fileLabel) {
   LandmarkJudgements landmark;
   landmark.name = landmarkName;
-  LandmarkFileParser(text, fileLabel).parseInto(landmark);
+  LandmarkFileParser(std::string(withoutByteOrderMark(text)), fileLabel).parseInto(landmark);
   return landmark;
 }
 
@@ -189,16 +196,29 @@ std::vector<LandmarkJudgements> readResultsFolder(const fs::path& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
     if (isLandmarkFile(entry)) fileNames.push_back(entry.path().filename().string());
   if (error) throw ReportError(folder.string() + ": cannot be listed: " + error.message());
-  if (fileNames.empty())
+  const fs::path journalPath = folder / SessionJournal::fileName;
+  const bool hasJournal = fs::exists(fs::symlink_status(journalPath, error));
+  if (fileNames.empty() && !hasJournal)
     throw ReportError(folder.string() + ": no landmark file (\"<landmark>.csv\") in this folder");
   std::sort(fileNames.begin(), fileNames.end());
 
   std::vector<LandmarkJudgements> landmarks;
+  std::vector<std::string> fileLabels;
   for (const std::string& fileName : fileNames) {
     const fs::path path = folder / fileName;
     const std::string landmarkName =
         fileName.substr(0, fileName.size() - landmarkFileExtension.size());
     landmarks.push_back(parseLandmarkFile(readWholeFile(path), landmarkName, path.string()));
+    fileLabels.push_back(path.string());
   }
-  return landmarks;
+  if (!hasJournal) return landmarks;
+  if (!fs::is_regular_file(journalPath, error))
+    throw ReportError(journalPath.string() + ": not a regular file");
+  try {
+    return joinJournalAndFiles(answersFromJournal(readJournal(journalPath.string()),
+                                                  journalPath.string()),
+                               journalPath.string(), landmarks, fileLabels);
+  } catch (const JournalError& fault) {
+    throw ReportError(fault.what());
+  }
 }

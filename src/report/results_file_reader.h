@@ -29,8 +29,17 @@
 LandmarkJudgements parseLandmarkFile(const std::string& text, const std::string& landmarkName,
                                      const std::string& fileLabel);
 
-// Reads every landmark file ("<landmark>.csv") directly in folder, in byte
-// order of the file names. Everything else in the folder, sub-folders
-// included, is left alone. Throws ReportError when there is no landmark file
-// or one of them cannot be read or parsed.
+// Reads every landmark file ("<landmark>.csv", evidence.csv excepted)
+// directly in folder, in byte
+// order of the file names, and the session's journal when the folder has
+// one: then the answers of blocks in progress count too, and every landmark
+// of the journal's listing appears (see joinJournalAndFiles). Everything
+// else in the folder, sub-folders included, is left alone. Throws
+// ReportError when there is neither a landmark file nor a journal, or when
+// one of them cannot be read or parsed. A byte-order mark at the start of a
+// file is skipped.
 std::vector<LandmarkJudgements> readResultsFolder(const std::filesystem::path& folder);
+
+// The whole content of the file at path; throws ReportError naming it when
+// it cannot be read.
+std::string readWholeFile(const std::filesystem::path& path);

@@ -9,7 +9,6 @@ namespace {
 const std::string columnGap = "  ";
 const std::string overAllLandmarksLabel = "all landmarks";
 const std::string noShare = "-";
-const std::string missingBlock = "missing";
 const std::string emptyLandmark = "\"\"";
 const std::string ellipsis = "...";
 constexpr size_t maxLandmarkWidth = 40;  // in code points, an ellipsis included
@@ -29,6 +28,8 @@ const std::vector<Column> columns = {
     {"judged a match", Align::right},
     {"share", Align::right},
     {"share over distinct", Align::right},
+    {"95% interval", Align::left},
+    {"macro over landmarks", Align::right},
     {"symmetry agreement", Align::right},
 };
 
@@ -63,19 +64,37 @@ std::string percent(std::optional<double> share) {
   return text.str();
 }
 
+std::string interval(std::optional<ShareInterval> range) {
+  if (!range) return noShare;
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(percentDecimals) << '[' << range->low * 100 << ", "
+       << range->high * 100 << ']';
+  return text.str();
+}
+
+// "9", or "4 of 81" for a block in progress.
+std::string pairsJudged(const JudgementCounts& counts) {
+  const std::string judged = std::to_string(counts.pairsJudged);
+  return counts.pairsJudged == counts.pairsTotal
+             ? judged
+             : judged + " of " + std::to_string(counts.pairsTotal);
+}
+
 std::vector<std::string> cellsOf(const SummaryRow& row) {
   std::vector<std::string> cells = {
       row.overAllLandmarks ? overAllLandmarksLabel : shownLandmark(row.landmark),
       featureSystemName(row.system)};
   if (!row.counts) {
-    cells.push_back(missingBlock);
+    cells.push_back(blockStatusName(row.status));
     cells.resize(columns.size(), noShare);
     return cells;
   }
   const JudgementCounts& counts = *row.counts;
-  cells.insert(cells.end(), {std::to_string(counts.pairsJudged),
-                             std::to_string(counts.pairsMatched), percent(counts.share()),
-                             percent(counts.distinctShare()), percent(counts.symmetryAgreement())});
+  cells.insert(cells.end(),
+               {pairsJudged(counts), std::to_string(counts.pairsMatched), percent(counts.share()),
+                percent(counts.distinctShare()), interval(counts.distinctShareInterval()),
+                row.overAllLandmarks ? percent(row.macroDistinctShare) : "",
+                percent(counts.symmetryAgreement())});
   return cells;
 }
 
@@ -111,4 +130,26 @@ std::string summaryTable(const std::vector<SummaryRow>& rows) {
     table += text + "\n";
   }
   return table;
+}
+
+std::string evidenceTable(const std::vector<SystemEvidence>& systems, const VerificationRule& rule) {
+  std::ostringstream text;
+  text << "Verdict against geometric verification (pairs of distinct images; verified: homography "
+          "inliers at least "
+       << rule.minInlierRatio << " of the filtered matches and at least " << rule.minInliers
+       << "):\n";
+  text << "system  verdict   verified  not verified  accuracy 1px  3px     5px     (ground-truth "
+          "pairs)\n";
+  for (const SystemEvidence& system : systems) {
+    for (const bool isMatch : {true, false}) {
+      const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
+      text << std::left << std::setw(8) << featureSystemName(system.system) << std::setw(10)
+           << (isMatch ? "match" : "mismatch") << std::right << std::setw(8) << verdict.verified
+           << std::setw(14) << verdict.pairs - verdict.verified << "  ";
+      for (size_t t = 0; t < verdict.meanAccuracy.size(); ++t)
+        text << std::left << std::setw(t == 0 ? 14 : 8) << percent(verdict.meanAccuracy[t]);
+      text << "(" << verdict.groundTruthPairs << ")\n";
+    }
+  }
+  return text.str();
 }

@@ -44,12 +44,20 @@ bool contains(const std::string& text, const std::string& part) {
 
 }  // namespace
 
-TEST(ReportProgram, WrongArgumentCountPrintsUsageAndExitsWithTwo) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{}, std::vector<std::string>{"one", "two"}}) {
+TEST(ReportProgram, WrongArgumentsPrintTheFaultAndUsageAndExitWithTwo) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no results folder given"},
+      {{"one", "two"}, "several results folders need --out OUT for the report"},
+      {{"--out"}, "--out needs a value"},
+      {{"--rater", "ann"}, "--rater needs NAME=FOLDER, not \"ann\""},
+      {{"--colour", "x"}, "unknown option --colour"},
+      {{"--out", "o", "a/run", "b/run"}, "two raters are named \"run\"; name them with --rater"},
+  };
+  for (const auto& [arguments, fault] : cases) {
     const ProgramRun run = runReport(arguments);
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_TRUE(contains(run.err, "usage: matchjudge-report RESULTS_FOLDER")) << run.err;
+    EXPECT_EQ(run.exitStatus, 2) << fault;
+    EXPECT_EQ(run.err.rfind("matchjudge-report: " + fault, 0), 0u) << run.err;
+    EXPECT_TRUE(contains(run.err, "usage: matchjudge-report")) << run.err;
     EXPECT_EQ(run.out, "");
   }
 }
@@ -57,14 +65,15 @@ TEST(ReportProgram, WrongArgumentCountPrintsUsageAndExitsWithTwo) {
 TEST(ReportProgram, HelpPrintsUsageAndExitsWithZero) {
   const ProgramRun run = runReport({"--help"});
   EXPECT_EQ(run.exitStatus, 0);
-  EXPECT_TRUE(contains(run.out, "usage: matchjudge-report RESULTS_FOLDER")) << run.out;
+  EXPECT_TRUE(contains(run.out, "usage: matchjudge-report")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Wilson score 95%")) << run.out;
   EXPECT_EQ(run.err, "");
 }
 
 TEST(ReportProgram, WorkedExampleWritesTheReportAndPrintsTheTable) {
   TempFolder folder;
   folder.write("Tower.csv", towerHarrisAndKlt);
-  folder.write("session.journal", "journal");
+  folder.write("notes.txt", "notes");
   folder.write("report/left-over.txt", "from an earlier run");
 
   const ProgramRun run = runReport({folder.path().string()});
@@ -77,14 +86,16 @@ TEST(ReportProgram, WorkedExampleWritesTheReportAndPrintsTheTable) {
   const auto entries = folder.snapshot();
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"Tower.csv", "report", "report/judgements.csv",
-                                             "report/summary.csv", "report/summary.png",
-                                             "session.journal"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Tower.csv", "notes.txt", "report",
+                                             "report/judgements.csv", "report/summary.csv",
+                                             "report/summary.pdf", "report/summary.png",
+                                             "report/summary.svg"}));
   EXPECT_EQ(entries.at("Tower.csv"), towerHarrisAndKlt);
-  EXPECT_EQ(entries.at("session.journal"), "journal");
-  EXPECT_TRUE(contains(entries.at("report/judgements.csv"), "\r\nTower,KLT,b,a,1\r\n"));
-  EXPECT_TRUE(
-      contains(entries.at("report/summary.csv"), "\r\nlandmark,Tower,SIFT,missing,,,,,\r\n"));
+  EXPECT_EQ(entries.at("notes.txt"), "notes");
+  const std::string rater = folder.path().filename().string();
+  EXPECT_TRUE(contains(entries.at("report/judgements.csv"), "\r\nTower,KLT,b,a,1," + rater + "\r\n"));
+  EXPECT_TRUE(contains(entries.at("report/summary.csv"),
+                       "\r\nlandmark,Tower,SIFT,missing,,,,,,,,,,,,,,," + rater + "\r\n"));
   const cv::Mat picture = cv::imread((folder.path() / "report/summary.png").string());
   EXPECT_FALSE(picture.empty());
 }
@@ -98,7 +109,7 @@ struct MalformedCase {
 TEST(ReportProgram, MalformedFolderFailsAndWritesNothing) {
   const std::string harrisAbc = "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n";
   const std::vector<MalformedCase> cases = {
-      {"no landmark file", {{"session.journal", "x"}}, ": no landmark file"},
+      {"no landmark file", {{"notes.txt", "x"}}, ": no landmark file"},
       {"row with a cell too few",
        {{"Tower.csv", "HARRIS,a,b,c\na,1,0,0,\nb,0,1,\nc,0,0,1,\n"}},
        "/Tower.csv:3: wrong cell count: 4 cells where the header at line 1 asks for 5"},
@@ -166,4 +177,83 @@ TEST(ReportProgram, MalformedFolderFailsAndWritesNothing) {
     EXPECT_EQ(run.out, "") << malformed.what;
     EXPECT_EQ(folder.snapshot(), before) << malformed.what;
   }
+}
+
+// A session interrupted in Tower's KLT block, before landmark Yard.
+TEST(ReportProgram, PartialSessionGivesPartialAndNotStartedRows) {
+  TempFolder folder;
+  folder.write("session.journal", towerJournal);
+  folder.write("Tower.csv", towerHarrisOnly);
+  const ProgramRun run = runReport({folder.path().string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "Tower          KLT           4 of 9")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Yard           HARRIS   not started")) << run.out;
+
+  const std::string summary = folder.read("report/summary.csv");
+  const std::string rater = folder.path().filename().string();
+  // KLT on Tower: 4 of 9 judged, 3 matches; distinct pairs (a, b), (a, c),
+  // (b, a): 2 matches of 3, Wilson [0.207655, 0.938510].
+  EXPECT_TRUE(contains(summary, "\r\nlandmark,Tower,KLT,partial,4,3,0.75,0.666667,1,9,"))
+      << summary;
+  EXPECT_TRUE(contains(summary, "\r\nlandmark,Yard,HARRIS,not started,,,,,,,,,,,,,,," + rater +
+                                    "\r\n"))
+      << summary;
+  EXPECT_TRUE(contains(summary, "\r\nall landmarks,,HARRIS,partial,9,4,")) << summary;
+  const std::string judgements = folder.read("report/judgements.csv");
+  EXPECT_TRUE(contains(judgements, "\r\nTower,KLT,a,b,1," + rater + "\r\n")) << judgements;
+  EXPECT_FALSE(contains(judgements, "Tower,KLT,b,b,")) << judgements;
+}
+
+TEST(ReportProgram, TwoRatersGiveAgreementAndTheirDisagreements) {
+  TempFolder ann, bob, out;
+  ann.write("Tower.csv", towerHarrisAndKlt);
+  // Bob differs on HARRIS (a, b) and KLT (c, a).
+  bob.write("Tower.csv",
+            "HARRIS,a,b,c\na,1,1,0,\nb,0,1,1,\nc,0,0,1,\nKLT,a,b,c\na,1,1,0,\nb,1,1,0,\nc,1,0,1,\n");
+  ann.write("evidence.csv", towerEvidence);
+  const std::string report = (out.path() / "report").string();
+  const ProgramRun run = runReport(
+      {"--out", report, "--rater", "ann=" + ann.string(), "--rater", "bob=" + bob.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(contains(run.out, "Rater ann:\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Rater bob:\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Report written to " + report + "\n")) << run.out;
+
+  EXPECT_EQ(out.read("report/disagreements.csv"),
+            "landmark,system,row image,column image,ann,bob\r\n"
+            "Tower,HARRIS,a,b,0,1\r\n"
+            "Tower,KLT,c,a,0,1\r\n");
+  // HARRIS: 5 of 6 distinct pairs agree; ann 1 match of 6, bob 2: pe =
+  // (1/6)(2/6) + (5/6)(4/6) = 22/36, kappa = (30/36 - 22/36) / (14/36) = 4/7.
+  const std::string agreement = out.read("report/agreement.csv");
+  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,Cohen's kappa,ann,bob,6,0.571429\r\n")) << agreement;
+  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,percent agreement,ann,bob,6,0.833333\r\n")) << agreement;
+  EXPECT_TRUE(contains(agreement, "\r\nSIFT,Krippendorff's alpha,,,0,\r\n")) << agreement;
+  EXPECT_TRUE(contains(agreement, "\r\nall systems,Fleiss' kappa,,,12,")) << agreement;
+  const std::string judgements = out.read("report/judgements.csv");
+  EXPECT_TRUE(contains(judgements, "\r\nTower,HARRIS,a,b,0,ann\r\n")) << judgements;
+  EXPECT_TRUE(contains(judgements, "\r\nTower,HARRIS,a,b,1,bob\r\n")) << judgements;
+  // Ann's evidence: SIFT's 2x2 table with the rule stated.
+  const std::string evidence = out.read("report/evidence.csv");
+  EXPECT_TRUE(contains(evidence, "\r\nann,SIFT,match,2,1,1,0.5,15,3,2,0.175,0.35,0.575\r\n"))
+      << evidence;
+  EXPECT_TRUE(contains(evidence, "\r\nann,SIFT,mismatch,3,1,2,0.5,15,3,1,0.1,0.2,0.5\r\n"))
+      << evidence;
+  for (const char* file : {"summary.csv", "summary.pdf", "summary.svg", "summary.png"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(out.path() / "report" / file)) << file;
+  // The results folders themselves are left as they were.
+  EXPECT_FALSE(std::filesystem::exists(ann.path() / "report"));
+}
+
+TEST(ReportProgram, FoldersOfDifferentDataSetsAreRefused) {
+  TempFolder ann, bob, out;
+  ann.write("Tower.csv", towerHarrisAndKlt);
+  bob.write("Tower.csv", "HARRIS,a,x,c\na,1,1,0,\nx,0,1,1,\nc,0,0,1,\n");
+  const ProgramRun run =
+      runReport({"--out", (out.path() / "report").string(), ann.string(), bob.string()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(contains(run.err, "are not of the same data set: landmark \"Tower\", image 2: \"b\" "
+                                "against \"x\""))
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(out.path() / "report"));
 }

@@ -19,6 +19,8 @@ std::vector<LandmarkJudgements> tower() {
   return {parseLandmarkFile(towerHarrisAndKlt, "Tower", "Tower.csv")};
 }
 
+std::vector<RaterResults> towerBy(const std::string& rater) { return {raterOf(rater, tower())}; }
+
 }  // namespace
 
 TEST(CsvField, QuotesWhatWouldOtherwiseSplitTheField) {
@@ -35,26 +37,26 @@ TEST(CsvField, QuotesWhatWouldOtherwiseSplitTheField) {
 }
 
 TEST(JudgementsCsv, WorkedExampleGivesOneRowPerJudgement) {
-  EXPECT_EQ(judgementsCsv(tower()), records({
-                                        "landmark,system,row image,column image,answer",
-                                        "Tower,HARRIS,a,a,1",
-                                        "Tower,HARRIS,a,b,0",
-                                        "Tower,HARRIS,a,c,0",
-                                        "Tower,HARRIS,b,a,0",
-                                        "Tower,HARRIS,b,b,1",
-                                        "Tower,HARRIS,b,c,1",
-                                        "Tower,HARRIS,c,a,0",
-                                        "Tower,HARRIS,c,b,0",
-                                        "Tower,HARRIS,c,c,1",
-                                        "Tower,KLT,a,a,1",
-                                        "Tower,KLT,a,b,1",
-                                        "Tower,KLT,a,c,0",
-                                        "Tower,KLT,b,a,1",
-                                        "Tower,KLT,b,b,1",
-                                        "Tower,KLT,b,c,0",
-                                        "Tower,KLT,c,a,0",
-                                        "Tower,KLT,c,b,0",
-                                        "Tower,KLT,c,c,1",
+  EXPECT_EQ(judgementsCsv(towerBy("r")), records({
+                                        "landmark,system,row image,column image,answer,rater",
+                                        "Tower,HARRIS,a,a,1,r",
+                                        "Tower,HARRIS,a,b,0,r",
+                                        "Tower,HARRIS,a,c,0,r",
+                                        "Tower,HARRIS,b,a,0,r",
+                                        "Tower,HARRIS,b,b,1,r",
+                                        "Tower,HARRIS,b,c,1,r",
+                                        "Tower,HARRIS,c,a,0,r",
+                                        "Tower,HARRIS,c,b,0,r",
+                                        "Tower,HARRIS,c,c,1,r",
+                                        "Tower,KLT,a,a,1,r",
+                                        "Tower,KLT,a,b,1,r",
+                                        "Tower,KLT,a,c,0,r",
+                                        "Tower,KLT,b,a,1,r",
+                                        "Tower,KLT,b,b,1,r",
+                                        "Tower,KLT,b,c,0,r",
+                                        "Tower,KLT,c,a,0,r",
+                                        "Tower,KLT,c,b,0,r",
+                                        "Tower,KLT,c,c,1,r",
                                     }));
 }
 
@@ -63,32 +65,65 @@ TEST(JudgementsCsv, QuotesLandmarkAndImageNames) {
   // name may hold a double quote.
   const std::vector<LandmarkJudgements> landmarks = {
       parseLandmarkFile("SURF,\"big\" one\n\"big\" one,0,\n", "Notre-Dame, Paris", "x.csv")};
-  EXPECT_EQ(judgementsCsv(landmarks),
-            records({"landmark,system,row image,column image,answer",
-                     "\"Notre-Dame, Paris\",SURF,\"\"\"big\"\" one\",\"\"\"big\"\" one\",0"}));
+  EXPECT_EQ(judgementsCsv({raterOf("Ann, senior", landmarks)}),
+            records({"landmark,system,row image,column image,answer,rater",
+                     "\"Notre-Dame, Paris\",SURF,\"\"\"big\"\" one\",\"\"\"big\"\" one\",0,"
+                     "\"Ann, senior\""}));
 }
 
-TEST(SummaryCsv, WorkedExampleFiguresWithMissingBlocksLeftEmpty) {
-  EXPECT_EQ(summaryCsv(summarizeJudgements(tower())),
+TEST(JudgementsCsv, LeavesOutUnjudgedCellsAndListsEveryRater) {
+  LandmarkJudgements partial;
+  partial.name = "P";
+  partial.imageNames = {"a", "b"};
+  partial.answers[1] = answersOf({"1.", ".0"});
+  EXPECT_EQ(judgementsCsv({raterOf("x", {partial}), raterOf("y", {partial})}),
+            records({"landmark,system,row image,column image,answer,rater", "P,KLT,a,a,1,x",
+                     "P,KLT,b,b,0,x", "P,KLT,a,a,1,y", "P,KLT,b,b,0,y"}));
+}
+
+TEST(SummaryCsv, WorkedExampleFiguresWithIntervalsAndMissingBlocksLeftEmpty) {
+  // Wilson 95% bounds: 4 of 9 [0.188779, 0.733349], 1 of 6 [0.030053,
+  // 0.563503], 5 of 9 [0.266651, 0.811221], 2 of 6 [0.096771, 0.700007].
+  EXPECT_EQ(summaryCsv({{"r", summarizeJudgements(tower())}}),
             records({
                 "scope,landmark,system,status,pairs judged,pairs judged a match,share,"
-                "share over distinct images,symmetry agreement",
-                "landmark,Tower,HARRIS,judged,9,4,0.444444,0.166667,0.666667",
-                "landmark,Tower,KLT,judged,9,5,0.555556,0.333333,1",
-                "landmark,Tower,SIFT,missing,,,,,",
-                "landmark,Tower,SURF,missing,,,,,",
-                "all landmarks,,HARRIS,judged,9,4,0.444444,0.166667,0.666667",
-                "all landmarks,,KLT,judged,9,5,0.555556,0.333333,1",
-                "all landmarks,,SIFT,missing,,,,,",
-                "all landmarks,,SURF,missing,,,,,",
+                "share over distinct images,symmetry agreement,pairs total,share_ci_low,"
+                "share_ci_high,distinct pairs judged,distinct pairs judged a match,"
+                "distinct_share_ci_low,distinct_share_ci_high,macro share over distinct images,"
+                "landmarks averaged,rater",
+                "landmark,Tower,HARRIS,judged,9,4,0.444444,0.166667,0.666667,9,0.188779,0.733349,"
+                "6,1,0.0300534,0.563503,,,r",
+                "landmark,Tower,KLT,judged,9,5,0.555556,0.333333,1,9,0.266651,0.811221,6,2,"
+                "0.0967714,0.700007,,,r",
+                "landmark,Tower,SIFT,missing,,,,,,,,,,,,,,,r",
+                "landmark,Tower,SURF,missing,,,,,,,,,,,,,,,r",
+                "all landmarks,,HARRIS,judged,9,4,0.444444,0.166667,0.666667,9,0.188779,"
+                "0.733349,6,1,0.0300534,0.563503,0.166667,1,r",
+                "all landmarks,,KLT,judged,9,5,0.555556,0.333333,1,9,0.266651,0.811221,6,2,"
+                "0.0967714,0.700007,0.333333,1,r",
+                "all landmarks,,SIFT,missing,,,,,,,,,,,,,,0,r",
+                "all landmarks,,SURF,missing,,,,,,,,,,,,,,0,r",
             }));
 }
 
 TEST(SummaryCsv, OneImageLandmarkLeavesItsDistinctSharesEmpty) {
   const std::vector<LandmarkJudgements> landmarks = {
       parseLandmarkFile("HARRIS,a\na,1,\n", "Single", "Single.csv")};
-  const std::string csv = summaryCsv(summarizeJudgements(landmarks));
-  EXPECT_NE(csv.find("\r\nlandmark,Single,HARRIS,judged,1,1,1,,\r\n"), std::string::npos) << csv;
+  const std::string csv = summaryCsv({{"r", summarizeJudgements(landmarks)}});
+  EXPECT_NE(csv.find("\r\nlandmark,Single,HARRIS,judged,1,1,1,,,1,0.206549,1,0,0,,,,,r\r\n"),
+            std::string::npos)
+      << csv;
+}
+
+TEST(AgreementAndDisagreementsCsv, WriteOneRecordPerStatisticAndPerDifference) {
+  AgreementRow pair{0, "Cohen's kappa", {"ann", "bob"}, {6, 0.5}, true};
+  AgreementRow all{-1, "Fleiss' kappa", {"ann", "bob"}, {12, std::nullopt}};
+  EXPECT_EQ(agreementCsv({pair, all}),
+            records({"system,measure,rater_a,rater_b,items,value", "HARRIS,Cohen's kappa,ann,bob,6,0.5",
+                     "all systems,Fleiss' kappa,,,12,"}));
+  Disagreement difference{"Tower", 3, "a", "b", {Answer::match, Answer::mismatch, Answer::unjudged}};
+  EXPECT_EQ(disagreementsCsv({"ann", "bob", "cy"}, {difference}),
+            records({"landmark,system,row image,column image,ann,bob,cy", "Tower,SURF,a,b,1,0,"}));
 }
 
 TEST(WriteReportFolder, ReplacesAnEarlierReportAndLeavesTheRestAlone) {
@@ -98,7 +133,8 @@ TEST(WriteReportFolder, ReplacesAnEarlierReportAndLeavesTheRestAlone) {
   folder.write("report/judgements.csv", "earlier");
   folder.write("report/left-over.txt", "earlier");
 
-  writeReportFolder(folder.path(), {{"judgements.csv", "new"}, {"summary.csv", "figures"}});
+  writeReportFolder(folder.path() / "report",
+                    {{"judgements.csv", "new"}, {"summary.csv", "figures"}});
 
   EXPECT_EQ(folder.snapshot(), (std::map<std::string, std::string>{
                                    {"Tower.csv", towerHarrisAndKlt},
@@ -114,9 +150,11 @@ TEST(WriteReportFolder, AFailedWriteKeepsTheEarlierReport) {
   folder.write("report/summary.csv", "earlier");
   const auto before = folder.snapshot();
   // A file name that leads into a folder that does not exist cannot be written.
-  EXPECT_THROW(writeReportFolder(folder.path(), {{"summary.csv", "new"}, {"no/such.csv", ""}}),
-               ReportError);
+  EXPECT_THROW(
+      writeReportFolder(folder.path() / "report", {{"summary.csv", "new"}, {"no/such.csv", ""}}),
+      ReportError);
   EXPECT_EQ(folder.snapshot(), before);
-  EXPECT_THROW(writeReportFolder(folder.path() / "absent", {{"summary.csv", "new"}}), ReportError);
+  EXPECT_THROW(writeReportFolder(folder.path() / "absent" / "report", {{"summary.csv", "new"}}),
+               ReportError);
   EXPECT_FALSE(fs::exists(folder.path() / "absent"));
 }

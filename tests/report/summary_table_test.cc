@@ -21,30 +21,42 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(SummaryTable, WorkedExample) {
   const std::vector<LandmarkJudgements> landmarks = {
       parseLandmarkFile(towerHarrisAndKlt, "Tower", "Tower.csv")};
-  const std::string rule(99, '-');
+  const std::string rule(135, '-');
   EXPECT_EQ(linesOf(summaryTable(summarizeJudgements(landmarks))),
             (std::vector<std::string>{
                 "landmark       system  pairs judged  judged a match  share  share over distinct  "
-                "symmetry agreement",
+                "95% interval  macro over landmarks  symmetry agreement",
                 rule,
                 "Tower          HARRIS             9               4  44.4%                16.7%  "
-                "             66.7%",
+                "[3.0, 56.4]                                      66.7%",
                 "Tower          KLT                9               5  55.6%                33.3%  "
-                "            100.0%",
+                "[9.7, 70.0]                                     100.0%",
                 "Tower          SIFT         missing               -      -                    -  "
-                "                 -",
+                "-                                -                   -",
                 "Tower          SURF         missing               -      -                    -  "
-                "                 -",
+                "-                                -                   -",
                 rule,
                 "all landmarks  HARRIS             9               4  44.4%                16.7%  "
-                "             66.7%",
+                "[3.0, 56.4]                  16.7%               66.7%",
                 "all landmarks  KLT                9               5  55.6%                33.3%  "
-                "            100.0%",
+                "[9.7, 70.0]                  33.3%              100.0%",
                 "all landmarks  SIFT         missing               -      -                    -  "
-                "                 -",
+                "-                                -                   -",
                 "all landmarks  SURF         missing               -      -                    -  "
-                "                 -",
+                "-                                -                   -",
             }));
+}
+
+TEST(SummaryTable, BlocksInProgressShowJudgedOfTotalAndOthersTheirStatus) {
+  LandmarkJudgements tower;
+  tower.name = "Tower";
+  tower.imageNames = {"a", "b", "c"};
+  tower.answers[0] = answersOf({"11.", "1..", "..."});
+  tower.listedInJournal = true;
+  const std::vector<std::string> lines = linesOf(summaryTable(summarizeJudgements({tower})));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[2].substr(0, 51), "Tower          HARRIS        3 of 9               3");
+  EXPECT_EQ(lines[3].substr(0, 35), "Tower          KLT      not started");
 }
 
 TEST(SummaryTable, OddLandmarkNamesKeepTheColumnsInLine) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Reads "evidence.csv" of a results folder: per answered pair visit the
+// match counts, the geometric verification and the ground-truth figures
+// recorded beside the verdict (RFC 4180, header-named columns; the columns
+// are found by name). Rows whose answer was taken back (taken_back 1) are
+// left out, so that each pair keeps its last answer.
+
+struct EvidenceRow {
+  std::string landmark;
+  int system = 0;  // feature system index
+  std::string rowImage;
+  std::string columnImage;
+  long filteredMatches = 0;
+  double ransacThresholdPx = 0;
+  std::optional<long> homographyInliers;  // empty: too few matches or no model
+  // Matches within 1, 3 and 5 px of the ground truth; empty without it.
+  std::array<std::optional<long>, 3> groundTruthCorrect;
+  bool isMatch = false;  // the verdict
+
+  // homographyInliers / filteredMatches; 0 without matches or model.
+  double inlierRatio() const;
+};
+
+inline const std::string evidenceFileName = "evidence.csv";
+
+// Empty when the folder has no evidence.csv. Throws ReportError naming the
+// file and line of a fault.
+std::optional<std::vector<EvidenceRow>> readEvidenceFile(const std::filesystem::path& folder);
+
+// The rows of the text of an evidence file; fileLabel names it in messages.
+std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "report/evidence_reader.h"
+
+// How the operator's verdicts compare with geometric verification and, where
+// the data set has it, with ground truth; per feature system, over the
+// answered pairs of two distinct images (a self-pair verifies trivially).
+//
+// A pair counts as geometrically verified when its homography inliers make
+// at least minInlierRatio of its filtered matches and number at least
+// minInliers (the homography being fitted by RANSAC with the threshold the
+// evidence file records).
+//
+// The matching accuracy of a pair at t px is the share of its filtered
+// matches within t px of the ground truth; it is averaged over the pairs
+// with ground truth and at least one filtered match.
+
+struct VerificationRule {
+  double minInlierRatio = 0.5;  // homography inliers / filtered matches
+  long minInliers = 15;         // homography inliers
+};
+
+bool isVerified(const EvidenceRow& row, const VerificationRule& rule);
+
+inline constexpr std::array<int, 3> accuracyThresholdsPx = {1, 3, 5};
+
+// The pairs of one verdict (match or mismatch).
+struct VerdictEvidence {
+  long pairs = 0;
+  long verified = 0;  // pairs geometrically verified; the rest are not
+  long groundTruthPairs = 0;
+  std::array<std::optional<double>, 3> meanAccuracy;  // at accuracyThresholdsPx
+};
+
+struct SystemEvidence {
+  int system = 0;
+  VerdictEvidence match;
+  VerdictEvidence mismatch;
+  std::set<double> ransacThresholdsPx;  // as recorded, normally a single one
+  std::vector<double> matchInlierRatios;     // one per pair judged a match
+  std::vector<double> mismatchInlierRatios;  // one per pair judged a mismatch
+};
+
+// The four systems in index order.
+std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& rows,
+                                              const VerificationRule& rule);

@@ -1,0 +1,151 @@
+#include "report/rater_comparison.h"
+
+#include <algorithm>
+#include <map>
+
+
+namespace {
+
+
+const LandmarkJudgements* findLandmark(const RaterResults& rater, const std::string& name) {
+  for (const LandmarkJudgements& landmark : rater.landmarks)
+    if (landmark.name == name) return &landmark;
+  return nullptr;
+}
+
+std::string describe(const RaterResults& rater) {
+  return "rater " + quotedExcerpt(rater.rater) + " (" + rater.folder.string() + ")";
+}
+
+// One item of every landmark, system and ordered pair of distinct images, in
+// the first rater's order.
+struct Item {
+  const LandmarkJudgements* landmark;
+  int system;
+  size_t row;
+  size_t column;
+};
+
+Answer answerOf(const RaterResults& rater, const Item& item) {
+  const LandmarkJudgements* landmark = findLandmark(rater, item.landmark->name);
+  if (!landmark || !landmark->answers[item.system]) return Answer::unjudged;
+  return (*landmark->answers[item.system])[item.row][item.column];
+}
+
+std::vector<Item> itemsOf(const std::vector<RaterResults>& raters) {
+  std::vector<Item> items;
+  // The landmarks and images every folder knows, in the first folder's order;
+  // a landmark that another folder lists with images counts too.
+  std::vector<const LandmarkJudgements*> landmarks;
+  for (const RaterResults& rater : raters)
+    for (const LandmarkJudgements& landmark : rater.landmarks)
+      if (!landmark.imageNames.empty() &&
+          std::none_of(landmarks.begin(), landmarks.end(),
+                       [&](const LandmarkJudgements* known) { return known->name == landmark.name; }))
+        landmarks.push_back(&landmark);
+  for (const LandmarkJudgements* landmark : landmarks)
+    for (int system = 0; system < featureSystemCount; ++system)
+      for (size_t row = 0; row < landmark->imageNames.size(); ++row)
+        for (size_t column = 0; column < landmark->imageNames.size(); ++column)
+          if (row != column) items.push_back({landmark, system, row, column});
+  return items;
+}
+
+std::optional<int> category(Answer answer) {
+  if (answer == Answer::unjudged) return std::nullopt;
+  return answer == Answer::match ? 1 : 0;
+}
+
+std::vector<AgreementRow> statistics(const RatingTable& table, int system,
+                                     const std::vector<std::string>& names) {
+  std::vector<AgreementRow> rows;
+  if (names.size() > 2)
+    rows.push_back({system, "percent agreement", names, percentAgreement(table)});
+  for (size_t a = 0; a < names.size(); ++a) {
+    for (size_t b = a + 1; b < names.size(); ++b) {
+      RatingTable pair;
+      for (const auto& item : table) pair.push_back({item[a], item[b]});
+      rows.push_back(
+          {system, "percent agreement", {names[a], names[b]}, percentAgreement(pair), true});
+      rows.push_back(
+          {system, "Cohen's kappa", {names[a], names[b]}, cohensKappa(table, a, b), true});
+    }
+  }
+  rows.push_back({system, "Fleiss' kappa", names, fleissKappa(table)});
+  rows.push_back({system, "Krippendorff's alpha", names, krippendorffsAlpha(table)});
+  return rows;
+}
+
+}  // namespace
+
+void checkSameDataSet(const std::vector<RaterResults>& raters) {
+  const RaterResults& first = raters.front();
+  for (size_t r = 1; r < raters.size(); ++r) {
+    const RaterResults& other = raters[r];
+    const std::string differ = describe(first) + " and " + describe(other) +
+                               " are not of the same data set: ";
+    for (const auto& [one, two] : {std::pair{&first, &other}, std::pair{&other, &first}}) {
+      for (const LandmarkJudgements& landmark : one->landmarks)
+        if (!findLandmark(*two, landmark.name))
+          throw ReportError(differ + "landmark " + quotedExcerpt(landmark.name) + " is in the folder of " +
+                            describe(*one) + " only");
+    }
+    for (const LandmarkJudgements& landmark : first.landmarks) {
+      const LandmarkJudgements& counterpart = *findLandmark(other, landmark.name);
+      if (landmark.imageNames.empty() || counterpart.imageNames.empty()) continue;
+      const std::vector<std::string>& a = landmark.imageNames;
+      const std::vector<std::string>& b = counterpart.imageNames;
+      const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+      const size_t i = static_cast<size_t>(at - a.begin());
+      if (i == a.size() && i == b.size()) continue;
+      const std::string where = "landmark " + quotedExcerpt(landmark.name) + ", image " +
+                                std::to_string(i + 1) + ": ";
+      if (i == a.size() || i == b.size())
+        throw ReportError(differ + where + "one folder has " + std::to_string(a.size()) +
+                          " images, the other " + std::to_string(b.size()));
+      throw ReportError(differ + where + quotedExcerpt(a[i]) + " against " + quotedExcerpt(b[i]));
+    }
+  }
+}
+
+std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters) {
+  std::vector<std::string> names;
+  for (const RaterResults& rater : raters) names.push_back(rater.rater);
+  std::vector<RatingTable> bySystem(featureSystemCount);
+  RatingTable allSystems;
+  for (const Item& item : itemsOf(raters)) {
+    std::vector<std::optional<int>> ratings;
+    for (const RaterResults& rater : raters) ratings.push_back(category(answerOf(rater, item)));
+    bySystem[item.system].push_back(ratings);
+    allSystems.push_back(std::move(ratings));
+  }
+  std::vector<AgreementRow> rows;
+  for (int system = 0; system < featureSystemCount; ++system) {
+    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, names);
+    rows.insert(rows.end(), systemRows.begin(), systemRows.end());
+  }
+  std::vector<AgreementRow> overall = statistics(allSystems, -1, names);
+  rows.insert(rows.end(), overall.begin(), overall.end());
+  return rows;
+}
+
+std::vector<Disagreement> findDisagreements(const std::vector<RaterResults>& raters) {
+  std::vector<Disagreement> disagreements;
+  for (const Item& item : itemsOf(raters)) {
+    Disagreement disagreement;
+    bool match = false, mismatch = false;
+    for (const RaterResults& rater : raters) {
+      const Answer answer = answerOf(rater, item);
+      match |= answer == Answer::match;
+      mismatch |= answer == Answer::mismatch;
+      disagreement.answers.push_back(answer);
+    }
+    if (!match || !mismatch) continue;
+    disagreement.landmark = item.landmark->name;
+    disagreement.system = item.system;
+    disagreement.rowImage = item.landmark->imageNames[item.row];
+    disagreement.columnImage = item.landmark->imageNames[item.column];
+    disagreements.push_back(std::move(disagreement));
+  }
+  return disagreements;
+}

@@ -1,0 +1,149 @@
+#include "report/summary_figure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+
+#include "report/judgement_summary.h"
+#include "report/report_test_folder.h"
+
+namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return "";
+  std::string output;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) output.append(buffer, n);
+  return output;
+}
+
+int pdfPageCount(const std::string& path) {
+  const std::string info = commandOutput("pdfinfo '" + path + "' 2>&1");
+  const size_t at = info.find("Pages:");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "pdfinfo (poppler-utils) cannot read " << path << ": " << info;
+    return 0;
+  }
+  return std::stoi(info.substr(at + 6));
+}
+
+// Every landmark judged by all systems: matches on the diagonal and below.
+LandmarkJudgements landmark(const std::string& name, size_t imageCount) {
+  LandmarkJudgements judged;
+  judged.name = name;
+  for (size_t i = 0; i < imageCount; ++i) judged.imageNames.push_back("IMG_" + std::to_string(1000 + i));
+  for (auto& answers : judged.answers) {
+    answers = AnswerMatrix(imageCount, std::vector<Answer>(imageCount, Answer::mismatch));
+    for (size_t row = 0; row < imageCount; ++row)
+      for (size_t column = 0; column <= row; ++column) (*answers)[row][column] = Answer::match;
+  }
+  return judged;
+}
+
+struct Rendered {
+  SummaryFigure figure;
+  std::string text;  // of the PDF, by pdftotext
+  int pages = 0;
+};
+
+Rendered render(const std::vector<RaterResults>& raters, const TempFolder& folder,
+                const std::string& stem) {
+  std::vector<RaterSummary> summaries;
+  for (const RaterResults& rater : raters)
+    summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
+  const std::vector<AgreementRow> agreement =
+      raters.size() > 1 ? compareRaters(raters) : std::vector<AgreementRow>();
+  std::vector<RaterEvidence> evidence;
+  for (const RaterResults& rater : raters)
+    if (rater.evidence)
+      evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, VerificationRule())});
+  SummaryFigureInput input;
+  input.title = "Data set Oxford  ·  session 2026-12-22 09:00:00";
+  input.raters = &raters;
+  input.summaries = &summaries;
+  input.agreement = &agreement;
+  input.evidence = &evidence;
+  Rendered rendered;
+  rendered.figure = drawSummaryFigure(input);
+  folder.write(stem + ".pdf", rendered.figure.files.pdf);
+  folder.write(stem + ".svg", rendered.figure.files.svg);
+  folder.write(stem + ".png", rendered.figure.files.png);
+  rendered.pages = pdfPageCount(folder.file(stem + ".pdf"));
+  rendered.text = commandOutput("pdftotext -raw '" + folder.file(stem + ".pdf") + "' - 2>&1");
+  return rendered;
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(SummaryFigure, ThreeFormatsOfOneDesignWithTextForLabels) {
+  TempFolder folder;
+  RaterResults rater = raterOf("ann", {landmark("Tower", 3), landmark("Yard", 2)});
+  rater.evidence = parseEvidence(towerEvidence, "evidence.csv");
+  const Rendered rendered = render({rater}, folder, "small");
+  EXPECT_EQ(rendered.pages, 1);
+  EXPECT_EQ(rendered.figure.pageCount, 1);
+  for (const char* text :
+       {"Data set Oxford", "session 2026-12-22 09:00:00", "row image", "column image", "Tower",
+        "Yard", "IMG_1000", "HARRIS", "SURF", "match (1)", "mismatch (0)", "not judged",
+        "Wilson 95% interval", "Homography inlier ratio against verdict", "page 1 of 1"})
+    EXPECT_TRUE(contains(rendered.text, text)) << text << " not in\n" << rendered.text;
+  EXPECT_FALSE(contains(rendered.text, "Agreement between raters"));  // one rater only
+
+  EXPECT_EQ(rendered.figure.files.svg.rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(contains(rendered.figure.files.svg, "<svg"));
+  const cv::Mat png = cv::imread(folder.file("small.png"));
+  ASSERT_FALSE(png.empty());
+  // Two pixels per point of an A4 landscape page.
+  EXPECT_EQ(png.cols, 1684);
+  EXPECT_EQ(png.rows, 1190);
+}
+
+TEST(SummaryFigure, ManyOrLargeLandmarksWrapOntoFurtherPages) {
+  TempFolder folder;
+  std::vector<LandmarkJudgements> many;
+  for (int i = 0; i < 50; ++i) many.push_back(landmark("L" + std::to_string(100 + i), 2));
+  const Rendered fifty = render({raterOf("ann", many)}, folder, "many");
+  EXPECT_GT(fifty.pages, 3);
+  EXPECT_EQ(fifty.figure.pageCount, fifty.pages);
+  for (int i = 0; i < 50; ++i)
+    EXPECT_TRUE(contains(fifty.text, "L" + std::to_string(100 + i))) << i;
+  EXPECT_TRUE(contains(fifty.text, "page " + std::to_string(fifty.pages) + " of " +
+                                       std::to_string(fifty.pages)));
+  // The PNG stacks the pages.
+  const cv::Mat png = cv::imread(folder.file("many.png"));
+  EXPECT_GT(png.rows, png.cols * fifty.pages / 2);
+
+  const Rendered large = render({raterOf("ann", {landmark("Big", 60)})}, folder, "large");
+  EXPECT_GT(large.pages, 1);
+  EXPECT_TRUE(contains(large.text, "IMG_1059"));
+}
+
+TEST(SummaryFigure, SeveralRatersAddAnAgreementPanel) {
+  TempFolder folder;
+  LandmarkJudgements other = landmark("Tower", 3);
+  (*other.answers[0])[0][1] = Answer::match;
+  const Rendered rendered =
+      render({raterOf("ann", {landmark("Tower", 3)}), raterOf("bob", {other})}, folder, "raters");
+  for (const char* text : {"Agreement between raters", "Krippendorff", "3 images (ann)",
+                                  "3 images (bob)", "raters: ann, bob"})
+    EXPECT_TRUE(contains(rendered.text, text)) << text << " not in\n" << rendered.text;
+}
+
+TEST(FigureLabel, ShortensLongNamesInTheMiddleAndReplacesWhatCannotBeShown) {
+  const TextStyle style{7, false, {}};
+  EXPECT_EQ(figureLabel("IMG_0001", 100, style), "IMG_0001");
+  const std::string shortened = figureLabel("DSC_2019_05_04_cathedral_west_front_0001", 60, style);
+  EXPECT_LE(textWidth(shortened, style), 60);
+  EXPECT_EQ(shortened.rfind("DSC", 0), 0u) << shortened;
+  EXPECT_NE(shortened.find("…"), std::string::npos) << shortened;
+  EXPECT_EQ(shortened.substr(shortened.size() - 2), "01") << shortened;
+  EXPECT_EQ(figureLabel("a\nb\xff", 100, style), "a?b?");
+  EXPECT_EQ(figureLabel("Kölner Dom", 100, style), "Kölner Dom");
+}
