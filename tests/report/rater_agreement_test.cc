@@ -43,7 +43,9 @@ TEST(CohensKappa, HandComputedTables) {
     const Agreement agreement = cohensKappa(c.ratings, 0, 1);
     EXPECT_EQ(agreement.items, c.items) << c.what;
     ASSERT_EQ(agreement.value.has_value(), c.kappa.has_value()) << c.what;
-    if (c.kappa) EXPECT_NEAR(*agreement.value, *c.kappa, 1e-12) << c.what;
+    if (c.kappa) {
+      EXPECT_NEAR(*agreement.value, *c.kappa, 1e-12) << c.what;
+    }
   }
 }
 
