@@ -17,17 +17,21 @@ constexpr double usableHeight = contentBottom - margin;
 
 constexpr double maxCell = 16;
 // Below this a whole landmark on one page is not worth its smaller cells.
-constexpr double comfortableCell = 7.5;
+constexpr double comfortableCell = 7;
 constexpr double maxLabelFont = 7;
 constexpr double minLabelFont = 3;
 constexpr double maxLabelWidth = 56;  // at the label font
 constexpr double headingHeight = 16;
-constexpr double systemTitleHeight = 11;
-constexpr double axisTitleHeight = 9;
+constexpr double systemTitleHeight = 19;  // the system's name and a line below
+constexpr double axisTitleHeight = 10;
 constexpr double labelGap = 3;
 constexpr double matrixGap = 14;
 // A small matrix still takes this width, so that its caption fits.
-constexpr double minMatrixSlot = 100;
+constexpr double minMatrixSlot = 72;
+// A landmark section narrower than the page shares its row with the next.
+constexpr double sectionGap = 24;
+// Cells may shrink by this much so that two landmarks share a page.
+constexpr double packingShrink = 0.85;
 constexpr double lineGap = 6;
 constexpr double chartHeight = 190;
 constexpr double panelGap = 20;
@@ -99,10 +103,11 @@ void strokeLine(cairo_t* cairo, double x0, double y0, double x1, double y1, cons
   cairo_stroke(cairo);
 }
 
-// A part of a page: drawn with its top at the given y.
+// A part of a page: drawn with its top left corner at the given point.
 struct Block {
+  double width = contentWidth;
   double height = 0;
-  std::function<void(cairo_t*, double top)> draw;
+  std::function<void(cairo_t*, double left, double top)> draw;
 };
 
 // A value axis from 0 to 1 on [bottom, top], with grid lines and labels.
@@ -131,7 +136,8 @@ class FigureLayout {
   int pageCount() const { return static_cast<int>(pages.size()); }
 
   void paint(cairo_t* cairo, int pageIndex) const {
-    for (const auto& [block, top] : pages[pageIndex]) blocks[block].draw(cairo, top);
+    for (const Placement& placed : pages[pageIndex])
+      blocks[placed.block].draw(cairo, placed.left, placed.top);
     const double baseline = page.height - margin + 4;
     drawText(cairo, figureLabel(input.title, contentWidth * 0.7, smallStyle), margin, baseline,
              smallStyle);
@@ -154,7 +160,7 @@ class FigureLayout {
     const double legendTop = 30;
     const double chartsTop = legendTop + 26;
     block.height = chartsTop + chartHeight;
-    block.draw = [this, legendTop, chartsTop](cairo_t* cairo, double top) {
+    block.draw = [this, legendTop, chartsTop](cairo_t* cairo, double, double top) {
       drawText(cairo, figureLabel(input.title, contentWidth, titleStyle), margin, top + 14,
                titleStyle);
       std::string raters;
@@ -367,10 +373,7 @@ class FigureLayout {
       layout.perLine = perLine;
       layout.label = TextStyle{maxLabelFont, false, black};
       for (int pass = 0; pass < 2; ++pass) {
-        layout.labelWidth = textWidth("row image", axisStyle);
-        for (const std::string& name : landmark.imageNames)
-          layout.labelWidth = std::max(
-              layout.labelWidth, textWidth(figureLabel(name, maxLabelWidth, layout.label), layout.label));
+        layout.labelWidth = labelWidthOf(landmark, layout.label);
         const double byWidth = (contentWidth - layout.labelWidth - labelGap -
                                 (perLine - 1) * matrixGap) /
                                (perLine * n);
@@ -382,6 +385,7 @@ class FigureLayout {
       }
       const double sectionHeight =
           headingHeight + (featureSystemCount / perLine) * lineHeight(layout, n);
+      if (perLine == 4 && sectionHeight > usableHeight / 2) packTwoPerPage(layout, landmark, n);
       const bool fits = sectionHeight <= usableHeight && layout.cell >= comfortableCell;
       if (perLine == 4 || (fits && !bestFits) || (fits == bestFits && layout.cell > best.cell)) {
         best = layout;
@@ -391,35 +395,60 @@ class FigureLayout {
     return best;
   }
 
+  static double labelWidthOf(const LandmarkJudgements& landmark, const TextStyle& label) {
+    double width = textWidth("row image", axisStyle);
+    for (const std::string& name : landmark.imageNames)
+      width = std::max(width, textWidth(figureLabel(name, maxLabelWidth, label), label));
+    return width;
+  }
+
+  // Shrinks the cells of a one-line section so that two such sections fit
+  // on a page, when that costs little.
+  void packTwoPerPage(MatrixLayout& layout, const LandmarkJudgements& landmark, size_t n) const {
+    const double fixed = headingHeight + lineHeight(layout, n) - n * layout.cell;
+    const double cell = (usableHeight / 2 - fixed) / n;
+    if (cell < std::max(layout.cell * packingShrink, comfortableCell)) return;
+    layout.cell = cell;
+    layout.label.size = std::clamp(cell * 0.8, minLabelFont, maxLabelFont);
+    layout.labelWidth = labelWidthOf(landmark, layout.label);
+  }
+
+  double sectionWidth(const MatrixLayout& layout, size_t n) const {
+    if (layout.perLine < featureSystemCount) return contentWidth;
+    return layout.labelWidth + labelGap +
+           featureSystemCount * std::max(n * layout.cell, minMatrixSlot) +
+           (featureSystemCount - 1) * matrixGap;
+  }
+
   void addLandmark(const LandmarkJudgements& landmark, size_t rater) {
     const MatrixLayout layout = layoutFor(landmark);
     const size_t n = landmark.imageNames.size();
     for (int first = 0; first < featureSystemCount; first += layout.perLine) {
       Block block;
       const bool opensSection = first == 0;
+      block.width = sectionWidth(layout, n);
       block.height = (opensSection ? headingHeight : 0) + lineHeight(layout, n);
-      block.draw = [this, &landmark, layout, first, opensSection, rater, n](cairo_t* cairo,
-                                                                         double top) {
+      block.draw = [this, &landmark, layout, first, opensSection, rater, n, width = block.width](
+                       cairo_t* cairo, double left, double top) {
         if (opensSection) {
           const std::string heading = landmark.name + "  ·  " + std::to_string(n) +
                                       (n == 1 ? " image" : " images") + raterSuffix(rater);
-          drawText(cairo, figureLabel(heading, contentWidth, headingStyle), margin, top + 12,
-                   headingStyle);
+          drawText(cairo, figureLabel(heading, width, headingStyle), left, top + 12, headingStyle);
           top += headingHeight;
         }
         for (int system = first; system < first + layout.perLine; ++system)
-          drawMatrix(cairo, landmark, layout, system, system - first, top);
+          drawMatrix(cairo, landmark, layout, system, system - first, left, top);
       };
       blocks.push_back(block);
     }
   }
 
   void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
-                  int system, int slot, double top) const {
+                  int system, int slot, double left, double top) const {
     const size_t n = landmark.imageNames.size();
     const double side = n * layout.cell;
     const double slotWidth = std::max(side, minMatrixSlot);
-    const double matrixLeft = margin + layout.labelWidth + labelGap +
+    const double matrixLeft = left + layout.labelWidth + labelGap +
                               slot * (slotWidth + matrixGap);
     const double matrixTop = top + systemTitleHeight + axisTitleHeight + layout.labelWidth + labelGap;
     const std::optional<AnswerMatrix>& answers = landmark.answers[system];
@@ -428,17 +457,14 @@ class FigureLayout {
       const JudgementCounts counts = countJudgements(*answers);
       detail = percent(counts.share().value_or(0)) + " match";
       if (counts.pairsJudged < counts.pairsTotal)
-        detail = std::to_string(counts.pairsJudged) + " of " + std::to_string(counts.pairsTotal) +
-                 " judged, " + detail;
+        detail = std::to_string(counts.pairsJudged) + "/" + std::to_string(counts.pairsTotal) +
+                 " judged, " + percent(counts.share().value_or(0));
     } else {
       detail = blockStatusName(blockStatus(landmark, system));
     }
-    const std::string name = featureSystemName(system);
-    drawText(cairo, name, matrixLeft, top + 8, bodyStyle);
-    const double nameWidth = textWidth(name, bodyStyle) + 4;
-    drawText(cairo, figureLabel(detail, slotWidth - nameWidth, smallStyle), matrixLeft + nameWidth,
-             top + 8, smallStyle);
-    drawText(cairo, "column image", matrixLeft + side / 2, top + systemTitleHeight + 6.5, axisStyle,
+    drawText(cairo, featureSystemName(system), matrixLeft, top + 8, bodyStyle);
+    drawText(cairo, figureLabel(detail, slotWidth, smallStyle), matrixLeft, top + 16, smallStyle);
+    drawText(cairo, "column image", matrixLeft + side / 2, top + systemTitleHeight + 6, axisStyle,
              TextAlign::centre);
     // The row labels' own heading, level with the column labels' foot.
     if (slot == 0)
@@ -471,22 +497,41 @@ class FigureLayout {
     cairo_stroke(cairo);
   }
 
+  // Blocks in rows, rows down the pages: a block goes beside the one before
+  // when both are narrower than the page and fit side by side.
   void paginate() {
-    double y = margin;
     pages.emplace_back();
+    double rowTop = margin, rowHeight = 0, rowRight = 0;
     for (size_t b = 0; b < blocks.size(); ++b) {
-      if (y + blocks[b].height > contentBottom && !pages.back().empty()) {
-        pages.emplace_back();
-        y = margin;
+      const Block& block = blocks[b];
+      const bool besides = b > 1 && rowRight > 0 && rowRight + sectionGap + block.width <= contentWidth;
+      if (besides) {
+        pages.back().push_back({b, margin + rowRight + sectionGap, rowTop});
+        rowRight += sectionGap + block.width;
+        rowHeight = std::max(rowHeight, block.height);
+        continue;
       }
-      pages.back().push_back({b, y});
-      y += blocks[b].height + (b == 0 ? panelGap : 0);
+      double top = rowTop + rowHeight + (b == 1 ? panelGap : 0);
+      if (top + block.height > contentBottom && !pages.back().empty()) {
+        pages.emplace_back();
+        top = margin;
+      }
+      pages.back().push_back({b, margin, top});
+      rowTop = top;
+      rowHeight = block.height;
+      rowRight = block.width < contentWidth ? block.width : 0;
     }
   }
 
+  struct Placement {
+    size_t block;
+    double left;
+    double top;
+  };
+
   const SummaryFigureInput& input;
   std::vector<Block> blocks;
-  std::vector<std::vector<std::pair<size_t, double>>> pages;  // block and its top
+  std::vector<std::vector<Placement>> pages;
 };
 
 }  // namespace
