@@ -15,13 +15,18 @@ std::string folderName(const fs::path& folder) {
 ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
   ReportOptions options;
   bool outGiven = false;
+  bool optionsEnded = false;  // after "--" every argument is a folder
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     const auto value = [&]() -> const std::string& {
       if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
       return arguments[++i];
     };
-    if (argument == "--help") {
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      options.raters.push_back({folderName(argument), argument});
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
       options.help = true;
       return options;
     } else if (argument == "--out") {
@@ -35,14 +40,8 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
       if (equals == std::string::npos || equals == 0 || equals + 1 == rater.size())
         throw UsageError("--rater needs NAME=FOLDER, not \"" + rater + "\"");
       options.raters.push_back({rater.substr(0, equals), rater.substr(equals + 1)});
-    } else if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
-      throw UsageError("unknown option " + argument);
     } else {
-      if (argument == "--" && ++i >= arguments.size()) break;
-      options.raters.push_back({folderName(arguments[i]), arguments[i]});
-      if (argument == "--")
-        for (++i; i < arguments.size(); ++i)
-          options.raters.push_back({folderName(arguments[i]), arguments[i]});
+      throw UsageError("unknown option " + argument);
     }
   }
   if (options.raters.empty()) throw UsageError("no results folder given");

@@ -479,17 +479,20 @@ class FigureLayout {
         drawText(cairo, label, matrixLeft - labelGap, matrixTop + i * layout.cell + labelShift,
                  layout.label, TextAlign::right);
     }
+    // One path per colour rather than per cell keeps the PDF and SVG small.
     const double inset = layout.cell > 6 ? 0.5 : 0.2;
-    for (size_t row = 0; row < n; ++row) {
-      for (size_t column = 0; column < n; ++column) {
-        const Answer answer = answers ? (*answers)[row][column] : Answer::unjudged;
-        const RgbColour colour = answer == Answer::match      ? matchColour
-                                 : answer == Answer::mismatch ? mismatchColour
-                                                              : unjudgedColour;
-        fillRectangle(cairo, matrixLeft + column * layout.cell + inset,
-                      matrixTop + row * layout.cell + inset, layout.cell - 2 * inset,
-                      layout.cell - 2 * inset, colour);
-      }
+    for (const auto& [answer, colour] : {std::pair{Answer::match, matchColour},
+                                         std::pair{Answer::mismatch, mismatchColour},
+                                         std::pair{Answer::unjudged, unjudgedColour}}) {
+      cairo_new_path(cairo);
+      for (size_t row = 0; row < n; ++row)
+        for (size_t column = 0; column < n; ++column)
+          if ((answers ? (*answers)[row][column] : Answer::unjudged) == answer)
+            cairo_rectangle(cairo, matrixLeft + column * layout.cell + inset,
+                            matrixTop + row * layout.cell + inset, layout.cell - 2 * inset,
+                            layout.cell - 2 * inset);
+      setColour(cairo, colour);
+      cairo_fill(cairo);
     }
     setColour(cairo, grey);
     cairo_set_line_width(cairo, 0.5);

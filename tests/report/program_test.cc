@@ -257,3 +257,16 @@ TEST(ReportProgram, FoldersOfDifferentDataSetsAreRefused) {
       << run.err;
   EXPECT_FALSE(std::filesystem::exists(out.path() / "report"));
 }
+
+TEST(ReportProgram, FolderNamesAfterTwoDashesAndRaterLabels) {
+  TempFolder ann, bob, out;
+  ann.write("Tower.csv", towerHarrisAndKlt);
+  bob.write("Tower.csv", towerHarrisAndKlt);
+  const std::string report = (out.path() / "r").string();
+  const ProgramRun run =
+      runReport({"--out", report, "--rater", "Ann Smith=" + ann.string(), "--", bob.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string header = out.read("r/disagreements.csv");
+  EXPECT_EQ(header, "landmark,system,row image,column image,Ann Smith," +
+                        bob.path().filename().string() + "\r\n");
+}
