@@ -49,7 +49,8 @@ const char* const usage =
     "                     geometrically (inlier ratio at least 0.5 with at least 15\n"
     "                     inliers) and the mean ground-truth accuracy at 1, 3 and 5 px\n"
     "and prints the summary table.\n"
-    "  --out OUT            the report folder (needed with several folders)\n"
+    "  --out OUT            the report folder (needed with several folders); an existing\n"
+    "                       one is replaced only when it holds an earlier report alone\n"
     "  --rater NAME=FOLDER  a results folder labelled NAME (default label: the folder's name)\n"
     "  --data-set NAME      the data set's name for the figure's title\n";
 
@@ -113,7 +114,7 @@ int report(const ReportOptions& options) {
     files.push_back({"disagreements.csv", disagreementsCsv(names, findDisagreements(raters))});
   }
   if (!evidence.empty()) files.push_back({"evidence.csv", evidenceSummaryCsv(evidence, rule)});
-  writeReportFolder(options.out, files);
+  writeReportFolder(options.out, files, options.outIsDefault);
 
   for (size_t r = 0; r < raters.size(); ++r) {
     if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";

@@ -47,7 +47,10 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
   if (options.raters.empty()) throw UsageError("no results folder given");
   if (options.raters.size() > 1 && !outGiven)
     throw UsageError("several results folders need --out OUT for the report");
-  if (!outGiven) options.out = options.raters.front().folder / reportFolderName;
+  if (!outGiven) {
+    options.out = options.raters.front().folder / reportFolderName;
+    options.outIsDefault = true;
+  }
   std::set<std::string> names;
   for (const ReportOptions::Rater& rater : options.raters)
     if (!names.insert(rater.name).second)

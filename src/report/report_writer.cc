@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -80,6 +81,27 @@ void replaceFolder(const fs::path& staging, const fs::path& target) {
     throw ReportError(target.string() + ": cannot be written: " + error.message());
   }
   if (earlierExists) fs::remove_all(earlier, error);
+}
+
+// Throws unless target is absent or may be replaced.
+void checkReplaceable(const fs::path& target, bool replaceAnything) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(target, error);
+  if (!fs::exists(status)) return;
+  if (!fs::is_directory(status))
+    throw ReportError(target.string() + ": exists and is not a folder; the report needs a folder");
+  if (replaceAnything) return;
+  for (const fs::directory_entry& entry : fs::directory_iterator(target, error)) {
+    const std::string name = entry.path().filename().string();
+    const bool reportFile = entry.is_regular_file() && std::find(reportFileNames.begin(),
+                                                                 reportFileNames.end(),
+                                                                 name) != reportFileNames.end();
+    if (!reportFile)
+      throw ReportError(target.string() + ": exists and holds " + quotedExcerpt(name) +
+                        ", which is not part of a report; give a new folder or an earlier "
+                        "report's");
+  }
+  if (error) throw ReportError(target.string() + ": cannot be listed: " + error.message());
 }
 
 }  // namespace
@@ -223,9 +245,12 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
   return csv;
 }
 
-void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files) {
+
+void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files,
+                       bool replaceAnything) {
   fs::path target = reportFolder.lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
+  checkReplaceable(target, replaceAnything);
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const fs::path staging = makeStagingFolder(parent);
   try {

@@ -58,8 +58,16 @@ struct ReportFile {
 // The sub-folder of a results folder that holds its report by default.
 inline const std::string reportFolderName = "report";
 
+// Every file name a report may hold.
+inline const std::vector<std::string> reportFileNames = {
+    "judgements.csv", "summary.csv",       "summary.pdf",  "summary.svg",
+    "summary.png",    "agreement.csv",     "disagreements.csv", "evidence.csv"};
+
 // Writes files into a fresh hidden folder beside reportFolder and then
 // renames it into place, replacing an earlier report. A failure leaves the
-// earlier report as it was and throws ReportError.
+// earlier report as it was and throws ReportError. Unless replaceAnything
+// (for a results folder's own report/ folder), an existing reportFolder is
+// replaced only when it holds nothing but files of a report, so that a
+// mistyped OUT cannot take other work with it.
 void writeReportFolder(const std::filesystem::path& reportFolder,
-                       const std::vector<ReportFile>& files);
+                       const std::vector<ReportFile>& files, bool replaceAnything);

@@ -134,7 +134,7 @@ TEST(WriteReportFolder, ReplacesAnEarlierReportAndLeavesTheRestAlone) {
   folder.write("report/left-over.txt", "earlier");
 
   writeReportFolder(folder.path() / "report",
-                    {{"judgements.csv", "new"}, {"summary.csv", "figures"}});
+                    {{"judgements.csv", "new"}, {"summary.csv", "figures"}}, true);
 
   EXPECT_EQ(folder.snapshot(), (std::map<std::string, std::string>{
                                    {"Tower.csv", towerHarrisAndKlt},
@@ -151,10 +151,39 @@ TEST(WriteReportFolder, AFailedWriteKeepsTheEarlierReport) {
   const auto before = folder.snapshot();
   // A file name that leads into a folder that does not exist cannot be written.
   EXPECT_THROW(
-      writeReportFolder(folder.path() / "report", {{"summary.csv", "new"}, {"no/such.csv", ""}}),
+      writeReportFolder(folder.path() / "report", {{"summary.csv", "new"}, {"no/such.csv", ""}},
+                        true),
       ReportError);
   EXPECT_EQ(folder.snapshot(), before);
-  EXPECT_THROW(writeReportFolder(folder.path() / "absent" / "report", {{"summary.csv", "new"}}),
-               ReportError);
+  EXPECT_THROW(
+      writeReportFolder(folder.path() / "absent" / "report", {{"summary.csv", "new"}}, true),
+      ReportError);
   EXPECT_FALSE(fs::exists(folder.path() / "absent"));
+}
+
+// A folder given as OUT is replaced only when it holds an earlier report.
+TEST(WriteReportFolder, AFolderHoldingOtherWorkIsNotReplaced) {
+  TempFolder folder;
+  folder.write("paper/draft.tex", "months of work");
+  folder.write("paper/summary.csv", "an earlier report");
+  folder.write("file", "a file");
+  folder.write("earlier/summary.pdf", "pdf");
+  folder.write("earlier/agreement.csv", "kappas");
+  const auto before = folder.snapshot();
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {"paper", ": exists and holds \"draft.tex\", which is not part of a report"},
+      {"file", ": exists and is not a folder"}};
+  for (const auto& [name, error] : refused) {
+    try {
+      writeReportFolder(folder.path() / name, {{"summary.csv", "new"}}, false);
+      ADD_FAILURE() << name << " was replaced";
+    } catch (const ReportError& fault) {
+      EXPECT_EQ(std::string(fault.what()).rfind((folder.path() / name).string() + error, 0), 0u)
+          << fault.what();
+    }
+  }
+  EXPECT_EQ(folder.snapshot(), before);
+  writeReportFolder(folder.path() / "earlier", {{"summary.csv", "new"}}, false);
+  EXPECT_EQ(folder.read("earlier/summary.csv"), "new");
+  EXPECT_FALSE(fs::exists(folder.path() / "earlier/agreement.csv"));
 }
