@@ -79,7 +79,7 @@ def main():
             position = i + 1
             continue
         if not focused:
-            window = subprocess.check_output(["xdotool", "search", "--sync", "--name", "^Correspond$"], env=env,
+            window = subprocess.check_output(["xdotool", "search", "--sync", "--name", "^Correspond"], env=env,
                                              text=True).split()[0]
             subprocess.check_call(["xdotool", "windowfocus", "--sync", window], env=env)
             time.sleep(0.5)  # a key sent while the new window settles can be lost

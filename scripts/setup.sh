@@ -11,8 +11,12 @@ packages=(
   libopencv-calib3d-dev
   # matchjudge-report draws its figure with Cairo; its tests read the PDF
   libcairo2-dev poppler-utils
+  # the window asks Qt itself what OpenCV's highgui does not tell
+  qtbase5-dev
   # the end-to-end tests drive the real window on a virtual display
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
+  # screenshots of the window, to compare what it shows
+  imagemagick
 )
 
 missing=()

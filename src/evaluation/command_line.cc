@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "views/key_help.h"
+
 std::string commandLineUsage() {
   return "Usage: matchjudge [OPTIONS] DATASET\n"
     "       matchjudge [OPTIONS] --resume RESULTS_FOLDER DATASET\n"
@@ -25,14 +27,13 @@ std::string commandLineUsage() {
     "                      subfolder per landmark (files H_<a>_<b> or H<i>to<j>p, plain\n"
     "                      text or OpenCV .xml/.yml); evidence.csv then counts the\n"
     "                      matches they confirm\n"
+    "  --min-view-ms MS    a new pair must be on screen MS milliseconds before its\n"
+    "                      keys count; keys pressed sooner are dropped (default " +
+         std::to_string(CommandLine().minViewMs) + ", 0: no wait)\n"
     "  -h, --help          this text\n"
     "\n"
-    "Keys in the window \"Correspond\":\n"
-    "  y  the pair is matched correctly     n  it is not\n"
-    "  u  take back the previous answer of the row\n"
-    "  d  filtered matches (the first view)  f  all matches\n"
-    "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
-    "  ,  darker marks    .  lighter marks\n";
+    "Keys in the window \"Correspond\" (h shows them there too):\n" +
+         keyHelp;
 }
 
 namespace {
@@ -71,10 +72,24 @@ bool storeGroundTruthFolder(const std::string& value, CommandLine& options, std:
   return true;
 }
 
+bool storeMinViewMs(const std::string& value, CommandLine& options, std::string& error) {
+  errno = 0;
+  char* end = nullptr;
+  const long milliseconds = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno != 0 || milliseconds < 0 || milliseconds > maxMinViewMs) {
+    error = "--min-view-ms takes whole milliseconds from 0 to " + std::to_string(maxMinViewMs) + ", not \"" + value +
+            "\"";
+    return false;
+  }
+  options.minViewMs = static_cast<int>(milliseconds);
+  return true;
+}
+
 const ValueOption valueOptions[] = {
     {"--resume", storeResultsFolder},
     {"--max-megapixels", storeMaxMegapixels},
     {"--ground-truth", storeGroundTruthFolder},
+    {"--min-view-ms", storeMinViewMs},
 };
 
 const ValueOption* valueOptionNamed(const std::string& argument) {

@@ -20,6 +20,9 @@ struct CommandLine {
   double maxMegapixels = defaultMaxImagePixels / pixelsPerMegapixel;
   // --ground-truth: the folder of the landmarks' homographies; empty for none
   std::string groundTruthFolder;
+  // --min-view-ms: how long a new pair is on screen before its keys count,
+  // in milliseconds; 0 lets them count at once
+  int minViewMs = 250;
 };
 
 struct ParsedCommandLine {
@@ -35,6 +38,9 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+// The longest --min-view-ms, a minute: more is taken for a typing slip.
+constexpr int maxMinViewMs = 60000;
 
 // What --help prints.
 std::string commandLineUsage();

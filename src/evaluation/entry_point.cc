@@ -15,6 +15,7 @@
 #include "evaluation/session_interruption.h"
 #include "evaluation/session_preparation.h"
 #include "evaluation/session_resume.h"
+#include "evaluation/session_walk.h"
 #include "evidence/evidence_log.h"
 #include "evidence/ground_truth.h"
 #include "views/highgui_display.h"
@@ -44,6 +45,7 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     const std::filesystem::path folder = std::filesystem::absolute(options.groundTruthFolder).lexically_normal();
     advice += " --ground-truth " + shellQuoted(folder.string());
   }
+  if (options.minViewMs != CommandLine().minViewMs) advice += " --min-view-ms " + std::to_string(options.minViewMs);
   endOnInterruption(advice);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
@@ -133,6 +135,7 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
   }
   // Nothing is left to resume: Ctrl+C at the last key wait just ends.
   stopEndingOnInterruption();
+  tester.viewer.showFinished(std::filesystem::absolute(tester.recorder.resultsFolder).lexically_normal().string());
   display.waitForKey();
   return 0;
 }
@@ -169,6 +172,7 @@ int startSession(const char* program, const CommandLine& options) {
     return fail(error);
   }
   Evaluator tester(display, std::move(recorder), journal.get(), nullptr, evidence.get(), &groundTruth);
+  tester.minimumView = std::chrono::milliseconds(options.minViewMs);
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, folder, *journal);
 }
@@ -198,7 +202,10 @@ int resumeSession(const char* program, const CommandLine& options) {
   }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
-  error = missingDisplay(imageFiles);
+  // A session with nothing left to judge needs no window.
+  const SessionWalk walk(imageFiles);
+  const bool nothingLeft = walk.isEnd(walk.pairAt(resume.plan.answers.size()));
+  error = nothingLeft ? "" : missingDisplay(imageFiles);
   if (!error.empty()) return fail(error);
   if (resume.journal.tornLastLine) {
     std::cerr << "matchjudge: warning: the last line of " << journalPath
@@ -212,6 +219,11 @@ int resumeSession(const char* program, const CommandLine& options) {
     std::cerr << "matchjudge: warning: " << evidenceResume.path << " lacks the evidence on "
               << evidenceResume.missingRows << " answer(s) of the journal, given as the session ended" << std::endl;
   }
+  if (nothingLeft) {
+    std::cerr << "matchjudge: every pair of " << recorder.resultsFolder
+              << " is judged already; nothing is left to resume" << std::endl;
+    return 0;
+  }
 
   std::cerr << "matchjudge: resuming " << recorder.resultsFolder << " with " << resume.plan.answers.size()
             << " answers from its journal" << std::endl;
@@ -219,6 +231,7 @@ int resumeSession(const char* program, const CommandLine& options) {
   HighguiDisplay display;
   Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan, evidence.get(), &groundTruth);
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
+  tester.minimumView = std::chrono::milliseconds(options.minViewMs);
   return judge(tester, display, imageFiles, folder, *journal);
 }
 

@@ -93,11 +93,13 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
       session.block->undo();
       cursor.undo();
       const PairPosition& again = cursor.pair();
+      viewer.status.lastAction = undoneAction(session.imageNames[again.row], session.imageNames[again.column]);
       if (journal) journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]);
       if (evidence) evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
       continue;
     }
     const bool isMatch = outcome == PairOutcome::judgedMatch;
+    viewer.status.lastAction = recordedAction(isMatch, session.imageNames[at.row], session.imageNames[at.column]);
     session.block->record(isMatch);
     if (journal) journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column], isMatch);
     if (evidence) {
@@ -158,11 +160,16 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
                   : std::nullopt;
   PairVisit pair{input, computePair(input, truth), session.walk, at};
   pair.results.computeMs += featuresMs;
+  const SessionWalk& walk = session.walk;
+  viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
+                         featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
+                         walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
   viewer.showFilteredMatches(input.rowImage.image, columnImage.image, pair.results.matches, pair.results.dispgrad,
                              pair.results.median, system.dispGradFactor, drawIntensity);
   // Keys typed while the pair was being computed were meant for the pair
-  // before; from the next line on, keys count.
-  display.discardPendingKeys();
+  // before, and a pair must have been seen to be judged; from the next line
+  // on, keys count.
+  display.discardPendingKeys(minimumView);
   std::cout << "Done computing matches" << std::endl;
   return pair;
 }

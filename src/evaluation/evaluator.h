@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "dataset/file_finder.h"
@@ -32,6 +33,9 @@ class Evaluator {
   bool run(const LandmarkMap& imageFiles, const std::string& folder);
 
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
+  // How long a new pair stays on screen before its keys count; the keys
+  // pressed meanwhile are dropped.
+  std::chrono::milliseconds minimumView{0};
   CorrespondenceViewer viewer;
   ResultsRecorder recorder;
 
@@ -47,6 +51,8 @@ class Evaluator {
   // the row's latest judgement is taken back.
   PairOutcome judgePair(PairVisit& pair, bool canUndo);
   void showFlannMatches(PairVisit& pair);
+  // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
+  void showView(PairVisit& pair, int viewKey);
 
   PictureDisplay& display;
   SessionJournal* const journal;

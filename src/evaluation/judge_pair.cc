@@ -16,6 +16,9 @@ constexpr int flannKey = 'm';
 constexpr int undoKey = 'u';
 constexpr int matchKey = 'y';
 constexpr int mismatchKey = 'n';
+constexpr int blackOrWhiteKey = 'b';
+constexpr int colourModeKey = 'o';
+constexpr int helpKey = 'h';
 
 constexpr int intensityStep = 5;
 constexpr int darkest = 0;
@@ -41,42 +44,78 @@ void Evaluator::showFlannMatches(PairVisit& pair) {
                           pair.input.columnKeypoints(), pair.results.flannMatches);
 }
 
-PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
+void Evaluator::showView(PairVisit& pair, int viewKey) {
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;
+  const double dispGradFactor = pair.input.system.dispGradFactor;
+  switch (viewKey) {
+    case pairKey:
+      viewer.showPair(rowImage, columnImage);
+      break;
+    case filteredKey:
+      viewer.showFilteredMatches(rowImage, columnImage, results.matches, results.dispgrad, results.median,
+                                 dispGradFactor, drawIntensity);
+      break;
+    case allMatchesKey:
+      if (viewer.status.colourMarks) {
+        viewer.showMatchesByFilter(rowImage, columnImage, results.matches, results.dispgrad, results.median,
+                                   dispGradFactor);
+      } else {
+        viewer.showAllMatches(rowImage, columnImage, results.matches, drawIntensity);
+      }
+      break;
+    case keypointsKey:
+      viewer.showKeypoints(rowImage, pair.input.rowKeypoints(), columnImage, pair.input.columnKeypoints(),
+                           drawIntensity);
+      break;
+    case flannKey:
+      showFlannMatches(pair);
+      break;
+  }
+}
+
+PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
+  int view = filteredKey;  // the first view of every pair
   for (;;) {
     pair.key = display.waitForKey();
     switch (pair.key) {
       case PictureDisplay::windowClosed:
         return PairOutcome::windowClosed;
       case darkerKey:
-        if (drawIntensity != darkest) drawIntensity -= intensityStep;
-        std::cout << drawIntensity << std::endl;
-        break;
       case lighterKey:
-        if (drawIntensity != lightest) drawIntensity += intensityStep;
+        if (pair.key == darkerKey && drawIntensity != darkest) drawIntensity -= intensityStep;
+        if (pair.key == lighterKey && drawIntensity != lightest) drawIntensity += intensityStep;
         std::cout << drawIntensity << std::endl;
+        // The view keeps its marks until it is drawn again; the status
+        // line already tells the new level.
+        viewer.status.greyLevel = drawIntensity;
+        viewer.refreshStatus();
+        break;
+      case blackOrWhiteKey:
+        drawIntensity = drawIntensity == darkest ? lightest : darkest;
+        std::cout << drawIntensity << std::endl;
+        showView(pair, view);
+        break;
+      case colourModeKey:
+        viewer.status.colourMarks = !viewer.status.colourMarks;
+        showView(pair, view);
+        break;
+      case helpKey:
+        viewer.toggleHelp();
         break;
       case pairKey:
-        viewer.showPair(rowImage, columnImage);
-        break;
       case filteredKey:
-        viewer.showFilteredMatches(rowImage, columnImage, results.matches, results.dispgrad, results.median,
-                                   pair.input.system.dispGradFactor, drawIntensity);
-        break;
       case allMatchesKey:
-        viewer.showAllMatches(rowImage, columnImage, results.matches, drawIntensity);
-        break;
       case keypointsKey:
-        viewer.showKeypoints(rowImage, pair.input.rowKeypoints(), columnImage, pair.input.columnKeypoints(),
-                             drawIntensity);
-        break;
       case flannKey:
-        showFlannMatches(pair);
+        view = pair.key;
+        showView(pair, view);
         break;
       case undoKey:
         if (canUndo) return PairOutcome::undone;
+        viewer.status.lastAction = nothingToUndoAction;
+        viewer.refreshStatus();
         break;
       case matchKey:
       case mismatchKey: {

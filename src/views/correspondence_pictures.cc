@@ -1,13 +1,20 @@
 #include "views/correspondence_pictures.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <opencv2/features2d.hpp>
 
 namespace {
 
-void drawMark(cv::Mat& picture, const cv::Point2f& centre, const cv::Scalar& colour) {
-  cv::circle(picture, cv::Point(centre), markRadius, colour, markThickness, markLineType, markShift);
+void drawMark(cv::Mat& picture, const cv::Point2f& centre, const cv::Scalar& colour, int weight) {
+  cv::circle(picture, cv::Point(centre), markRadius * weight, colour, markThickness * weight, markLineType,
+             markShift);
+}
+
+// Whether 'd' draws match i: strictly below the threshold; NaN never is.
+bool passesFilter(const std::vector<double>& dispgrad, std::size_t i, double threshold) {
+  return i < dispgrad.size() && threshold > dispgrad[i];
 }
 
 }  // namespace
@@ -22,6 +29,12 @@ cv::Scalar markColour(int intensity) {
   return cv::Scalar(grey, grey, grey, 0);
 }
 
+int markWeightFor(double shrink) {
+  if (!(shrink > 0) || shrink >= 1) return 1;
+  // The tolerance keeps a shrink of exactly 1/2 at weight 2.
+  return static_cast<int>(std::ceil(1 / shrink - 1e-9));
+}
+
 cv::Mat composePair(const cv::Mat& first, const cv::Mat& second) {
   const cv::Mat left = viewableImage(first);
   const cv::Mat right = viewableImage(second);
@@ -33,53 +46,69 @@ cv::Mat composePair(const cv::Mat& first, const cv::Mat& second) {
   return correspond;
 }
 
-void drawCorrespondence(cv::Mat& picture, const Match& match, int xOffset, cv::Scalar colour) {
+void drawCorrespondence(cv::Mat& picture, const Match& match, int xOffset, cv::Scalar colour, int weight) {
   const cv::Point2f p1 = match.pt1;
   const cv::Point2f p2(match.pt2.x + xOffset, match.pt2.y);
-  drawMark(picture, p1, colour);
-  drawMark(picture, p2, colour);
-  cv::line(picture, cv::Point(p1), cv::Point(p2), colour, markThickness, markLineType, markShift);
+  drawMark(picture, p1, colour, weight);
+  drawMark(picture, p2, colour, weight);
+  cv::line(picture, cv::Point(p1), cv::Point(p2), colour, markThickness * weight, markLineType, markShift);
 }
 
 void drawKeypointMarks(const cv::Mat& image, const std::vector<cv::KeyPoint>& keypoints, cv::Mat& marked,
-                       int intensity) {
+                       int intensity, int weight) {
   marked = viewableImage(image).clone();
   const cv::Scalar colour = markColour(intensity);
-  for (const cv::KeyPoint& keypoint : keypoints) drawMark(marked, keypoint.pt, colour);
+  for (const cv::KeyPoint& keypoint : keypoints) drawMark(marked, keypoint.pt, colour, weight);
 }
 
 cv::Mat pairPicture(const cv::Mat& first, const cv::Mat& second) { return composePair(first, second); }
 
 cv::Mat keypointsPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
-                         const std::vector<cv::KeyPoint>& keypoints2, int drawIntensity) {
+                         const std::vector<cv::KeyPoint>& keypoints2, int drawIntensity, int weight) {
   cv::Mat keypointsImg1;
   cv::Mat keypointsImg2;
-  drawKeypointMarks(first, keypoints1, keypointsImg1, drawIntensity);
-  drawKeypointMarks(second, keypoints2, keypointsImg2, drawIntensity);
+  drawKeypointMarks(first, keypoints1, keypointsImg1, drawIntensity, weight);
+  drawKeypointMarks(second, keypoints2, keypointsImg2, drawIntensity, weight);
   return composePair(keypointsImg1, keypointsImg2);
 }
 
 cv::Mat allMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
-                          int drawIntensity) {
+                          int drawIntensity, int weight) {
   cv::Mat correspond = composePair(first, second);
   const int xOffset = viewableImage(first).cols;
   const cv::Scalar colour = markColour(drawIntensity);
-  for (const Match& match : matches) drawCorrespondence(correspond, match, xOffset, colour);
+  for (const Match& match : matches) drawCorrespondence(correspond, match, xOffset, colour, weight);
   return correspond;
 }
 
 cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                                const std::vector<double>& dispgrad, double median, double dispGradFactor,
-                               int drawIntensity) {
+                               int drawIntensity, int weight) {
   cv::Mat correspond = composePair(first, second);
   const int xOffset = viewableImage(first).cols;
   const cv::Scalar colour = markColour(drawIntensity);
   const double threshold = median * dispGradFactor;
   // The filter gives one value per match; should a caller pass fewer, the
   // matches without a value stay undrawn instead of reading past the end.
-  const size_t valued = std::min(matches.size(), dispgrad.size());
-  for (size_t i = 0; i < valued; ++i) {
-    if (threshold > dispgrad[i]) drawCorrespondence(correspond, matches[i], xOffset, colour);
+  for (size_t i = 0; i < matches.size(); ++i) {
+    if (passesFilter(dispgrad, i, threshold)) drawCorrespondence(correspond, matches[i], xOffset, colour, weight);
+  }
+  return correspond;
+}
+
+cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                               const std::vector<double>& dispgrad, double median, double dispGradFactor,
+                               int weight) {
+  cv::Mat correspond;
+  cv::cvtColor(composePair(first, second), correspond, cv::COLOR_GRAY2BGR);
+  const int xOffset = viewableImage(first).cols;
+  const double threshold = median * dispGradFactor;
+  // The rejected first, so that where the two cross the passing stay on top.
+  for (const bool passing : {false, true}) {
+    for (size_t i = 0; i < matches.size(); ++i) {
+      if (passesFilter(dispgrad, i, threshold) != passing) continue;
+      drawCorrespondence(correspond, matches[i], xOffset, passing ? passingMatchColour : rejectedMatchColour, weight);
+    }
   }
   return correspond;
 }

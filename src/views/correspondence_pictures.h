@@ -17,6 +17,11 @@
 // An empty image (a file that could not be read) is drawn as a plain
 // placeholder panel wherever an image is used, so every view still shows
 // the pair and the operator can judge it.
+//
+// A window that shrinks a large picture to fit the screen would lose
+// one-pixel marks, so the views take a mark weight w: radius and line
+// width grow w times, and the marks look on screen as they do at 1:1.
+// Weight 1, the default, draws exactly the marks described above.
 
 #include <vector>
 
@@ -42,36 +47,52 @@ cv::Mat viewableImage(const cv::Mat& image);
 // (d, d, d, 0) for grey level d: on a grey picture only d takes effect.
 cv::Scalar markColour(int intensity);
 
+// The colours of the colour mode's 'f' view, told apart with any of the
+// common colour-vision deficiencies (Okabe and Ito's palette), in BGR.
+inline const cv::Scalar passingMatchColour(178, 114, 0);   // blue
+inline const cv::Scalar rejectedMatchColour(0, 159, 230);  // orange
+
+// The smallest whole mark weight that keeps marks at least their 1:1 size
+// on screen when the window shows the picture shrunk by shrink (1: not).
+int markWeightFor(double shrink);
+
 // A new grey picture, max(h1, h2) rows by w1 + w2 columns, with both images
 // copied in. The strip below the shorter image is black.
 cv::Mat composePair(const cv::Mat& first, const cv::Mat& second);
 
 // Circles at both ends of match and the line between them, the second point
 // moved right by xOffset.
-void drawCorrespondence(cv::Mat& picture, const Match& match, int xOffset, cv::Scalar colour);
+void drawCorrespondence(cv::Mat& picture, const Match& match, int xOffset, cv::Scalar colour, int weight = 1);
 
 // marked becomes a copy of image, with its own pixels, and a circle on the
 // position of every keypoint.
 void drawKeypointMarks(const cv::Mat& image, const std::vector<cv::KeyPoint>& keypoints, cv::Mat& marked,
-                       int intensity);
+                       int intensity, int weight = 1);
 
 // 'c': the two images, nothing drawn.
 cv::Mat pairPicture(const cv::Mat& first, const cv::Mat& second);
 
 // 'k': every keypoint of both images marked.
 cv::Mat keypointsPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
-                         const std::vector<cv::KeyPoint>& keypoints2, int drawIntensity);
+                         const std::vector<cv::KeyPoint>& keypoints2, int drawIntensity, int weight = 1);
 
 // 'f': every match drawn as a correspondence.
 cv::Mat allMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
-                          int drawIntensity);
+                          int drawIntensity, int weight = 1);
 
 // 'd': only the matches with median * dispGradFactor > dispgrad[i]. The test
 // is strict, and a NaN on either side draws nothing. A match without a
 // dispgrad value (dispgrad shorter than matches) is not drawn.
 cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                                const std::vector<double>& dispgrad, double median, double dispGradFactor,
-                               int drawIntensity);
+                               int drawIntensity, int weight = 1);
+
+// 'f' in the colour mode: a colour picture of the grey pair with every
+// match drawn, those that 'd' draws in passingMatchColour, the others
+// (a match without a dispgrad value among them) in rejectedMatchColour.
+cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                               const std::vector<double>& dispgrad, double median, double dispGradFactor,
+                               int weight = 1);
 
 // 'm': OpenCV's drawMatches with all its defaults, a 3-channel picture with
 // a random colour per match and per keypoint. allMatches indexes keypoints1

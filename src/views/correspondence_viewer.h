@@ -1,16 +1,19 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
 #include "matching/match.h"
 #include "views/picture_display.h"
+#include "views/window_status.h"
 
 // The five views of an image pair: the first (row) image on the left, the
 // second (column) image on the right, marks in the grey level drawIntensity.
 // Each show... operation builds its picture from scratch and hands it to the
-// display; nothing is kept between calls.
+// display, with marks heavy enough to stay visible should the window shrink
+// the picture; it also brings the window's title and status line up to date.
 class CorrespondenceViewer {
  public:
   explicit CorrespondenceViewer(PictureDisplay& display) : display(display) {}
@@ -23,6 +26,10 @@ class CorrespondenceViewer {
   // 'f': every match.
   void showAllMatches(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                       int drawIntensity);
+  // 'f' in the colour mode: every match, those that pass the filter in
+  // blue and the rejected in orange.
+  void showMatchesByFilter(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                           const std::vector<double>& dispgrad, double median, double dispGradFactor);
   // 'd' and the first view of a pair: the matches with
   // median * dispGradFactor > dispgrad[i].
   void showFilteredMatches(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
@@ -32,8 +39,26 @@ class CorrespondenceViewer {
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
                         const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches);
 
-  void showInWindow(const cv::Mat& picture) { display.show(picture); }
+  // Shows the list of keys over the picture, or hides it again.
+  void toggleHelp();
+  // After the last pair: the window says that the session is over and where
+  // its files are.
+  void showFinished(const std::string& resultsFolder);
+
+  // Puts status into the title and the status line; the show operations
+  // do so themselves.
+  void refreshStatus();
+
+  // What the title and the status line say. The view and the grey level
+  // are set by the show operations.
+  WindowStatus status;
 
  private:
+  // Shows picture, built with marks of the weight that the window's shrink
+  // asks for, and names its view in the status.
+  void present(const cv::Mat& picture, int seamColumn, const char* view, int drawIntensity);
+  int markWeight(const cv::Mat& first, const cv::Mat& second);
+
   PictureDisplay& display;
+  bool helpShown = false;
 };

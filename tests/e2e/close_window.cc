@@ -1,5 +1,6 @@
 // Closes a top-level window the way a window manager does when the user
-// clicks its close button: a WM_DELETE_WINDOW client message.
+// clicks its close button: a WM_DELETE_WINDOW client message. The window is
+// the first whose title starts with NAME, as a title may say more.
 //
 //   close-window NAME
 #include <X11/Xatom.h>
@@ -13,7 +14,7 @@ namespace {
 Window findByName(Display* display, Window root, const char* name) {
   char* windowName = nullptr;
   if (XFetchName(display, root, &windowName) && windowName) {
-    const bool same = std::strcmp(windowName, name) == 0;
+    const bool same = std::strncmp(windowName, name, std::strlen(name)) == 0;
     XFree(windowName);
     if (same) return root;
   }
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   }
   const Window window = findByName(display, DefaultRootWindow(display), argv[1]);
   if (!window) {
-    std::fprintf(stderr, "close-window: no window named %s\n", argv[1]);
+    std::fprintf(stderr, "close-window: no window whose title starts with %s\n", argv[1]);
     return 1;
   }
   XEvent event{};

@@ -80,7 +80,7 @@ wait_for_pair() {
   wait_for_line "Done computing matches" $shown
   if [ $shown -eq 1 ]; then
     local window
-    window=$(timeout 30 xdotool search --sync --name '^Correspond$' | head -n 1) || fail "no window Correspond"
+    window=$(timeout 30 xdotool search --sync --name '^Correspond' | head -n 1) || fail "no window Correspond"
     xdotool windowfocus --sync "$window"
   fi
 }

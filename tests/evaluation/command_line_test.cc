@@ -43,13 +43,31 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"--max-megapixels", "inf", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "nan", "set"}, Outcome::badOption},
                     LineCase{{"set", "--ground-truth"}, Outcome::wrongArgumentCount},
-                    LineCase{{"--ground-truth", "", "set"}, Outcome::badOption}));
+                    LineCase{{"--ground-truth", "", "set"}, Outcome::badOption},
+                    LineCase{{"set", "--min-view-ms"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--min-view-ms", "0", "set"}, Outcome::run},
+                    LineCase{{"--min-view-ms", "60000", "set"}, Outcome::run},
+                    LineCase{{"--min-view-ms", "60001", "set"}, Outcome::badOption},
+                    LineCase{{"--min-view-ms", "-1", "set"}, Outcome::badOption},
+                    LineCase{{"--min-view-ms", "0.5", "set"}, Outcome::badOption},
+                    LineCase{{"--min-view-ms", "", "set"}, Outcome::badOption},
+                    LineCase{{"--min-view-ms", "99999999999999999999", "set"}, Outcome::badOption}));
 
 TEST(CommandLine, ADataSetAloneStartsASessionWithTheDefaultBudget) {
   const ParsedCommandLine parsed = parse({"set"});
   EXPECT_EQ(parsed.options.dataSet, "set");
   EXPECT_FALSE(parsed.options.resume);
   EXPECT_GE(parsed.options.maxMegapixels, 100);
+  EXPECT_EQ(parsed.options.minViewMs, 250);
+}
+
+TEST(CommandLine, MinViewMsTakesMillisecondsAndNamesABadValue) {
+  const ParsedCommandLine parsed = parse({"set", "--min-view-ms", "40"});
+  ASSERT_EQ(parsed.outcome, Outcome::run);
+  EXPECT_EQ(parsed.options.minViewMs, 40);
+  EXPECT_EQ(parsed.options.dataSet, "set");
+  const ParsedCommandLine bad = parse({"--min-view-ms", "soon", "set"});
+  EXPECT_NE(bad.error.find("\"soon\""), std::string::npos) << bad.error;
 }
 
 TEST(CommandLine, ResumeTakesTheResultsFolderAndTheDataSetInEitherOrder) {
@@ -83,10 +101,14 @@ TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
   }
 }
 
-TEST(CommandLine, UsageShowsEveryOptionAndTheDefault) {
+TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   const std::string usage = commandLineUsage();
-  for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--help"}) {
+  for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--min-view-ms MS",
+                           "(default 250, 0: no wait)", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
+  }
+  for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
+    EXPECT_NE(usage.find(std::string("  ") + key), std::string::npos) << key;
   }
 }
 

@@ -241,3 +241,25 @@ TEST_P(SpecialJournal, EndsAResumeAtOnceWithAClearError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialJournal, testing::Values("folder", "pipe"));
+
+TEST(EntryPoint, ResumingASessionWithNothingLeftSaysSoWritesItsLastBlockAndEnds) {
+  TempFolder folder;
+  folder.write("set/solo/only.png", readFile(MATCHJUDGE_FIXTURES "/bridge/a.png"));
+  // All four answers are in the journal; the crash came before SURF's block
+  // reached the file.
+  std::string journal = "matchjudge journal 1\nlandmark\tsolo\tsolo/only.png\n";
+  for (const char* system : {"HARRIS", "KLT", "SIFT", "SURF"}) {
+    journal += std::string("judgement\tsolo\t") + system + "\tsolo/only.png\tsolo/only.png\t1\n";
+  }
+  folder.write("results/run/session.journal", journal);
+  folder.write("results/run/solo.csv", "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\n");
+
+  // Without a display: a window would fail to open.
+  const ProcessRun run = runMatchjudge(folder, "--resume results/run/ set");
+
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.stderrText.find("nothing is left to resume"), std::string::npos) << run.stderrText;
+  EXPECT_EQ(run.stdoutText, "");
+  EXPECT_EQ(readFile(folder.path() / "results/run/solo.csv"),
+            "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\nSURF,only\nonly,1,\n");
+}

@@ -50,10 +50,12 @@ struct Session {
   RecordingDisplay display;
 };
 
-std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, const LandmarkMap& imageFiles) {
+std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, const LandmarkMap& imageFiles,
+                               std::chrono::milliseconds minimumView = {}) {
   auto session = std::make_unique<Session>();
   session->display = RecordingDisplay(std::move(keys));
   Evaluator tester(session->display, ResultsRecorder(temp.string() + "/results/"));
+  tester.minimumView = minimumView;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   session->finished = tester.run(imageFiles, temp.string() + "/set");
@@ -227,6 +229,70 @@ TEST(Evaluator, EveryViewKeyShowsAPictureAndCodesWithoutACommandAreIgnored) {
   // 'd' redraws the first view exactly.
   EXPECT_EQ(cv::norm(session->display.pictures[5], first, cv::NORM_INF), 0);
   EXPECT_EQ(readFile(session->resultsFolder + "L.csv"), "");
+}
+
+TEST(Evaluator, EveryNewPairStaysOnScreenTheMinimumViewTimeBeforeKeysCount) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // (a, b) is visited twice: after the undo it is a new visit.
+  const auto session = judge(temp, {y, y, u, n, n, n}, scan(temp), std::chrono::milliseconds(250));
+  EXPECT_EQ(session->display.minimumViews,
+            std::vector<std::chrono::milliseconds>(session->display.discardCount, std::chrono::milliseconds(250)));
+  EXPECT_EQ(session->display.discardCount, 6);
+}
+
+TEST(Evaluator, BlackOrWhiteColourModeAndHelpKeysRedrawTheViewOnScreen) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // At (a, b): 'b' (black), 'f', 'o' (colour), 'b' (white again), 'o', 'h', 'h', then judged.
+  const auto session = judge(temp, {y, 'b', 'f', 'o', 'b', 'o', 'h', 'h', n}, scan(temp));
+  const std::vector<cv::Mat>& pictures = session->display.pictures;
+  // (a, a), (a, b), then one picture per 'b', 'f', 'o', 'b', 'o', then (b, a).
+  ASSERT_EQ(pictures.size(), 2u + 5u + 1u);
+  const cv::Mat& whiteFiltered = pictures[1];
+  const cv::Mat& blackFiltered = pictures[2];
+  const cv::Mat& blackAll = pictures[3];
+  const cv::Mat& colourAll = pictures[4];
+  const cv::Mat& colourAllWhite = pictures[5];
+  const cv::Mat& whiteAll = pictures[6];
+  EXPECT_EQ(whiteFiltered.type(), CV_8UC1);
+  EXPECT_GT(cv::norm(whiteFiltered, blackFiltered, cv::NORM_INF), 0);
+  double darkest = 0;
+  cv::minMaxLoc(blackAll, &darkest);
+  EXPECT_EQ(darkest, 0);
+  EXPECT_EQ(colourAll.type(), CV_8UC3);
+  // The colour mode ignores the grey level; leaving it draws grey again.
+  EXPECT_EQ(cv::norm(colourAll, colourAllWhite, cv::NORM_INF), 0);
+  EXPECT_EQ(whiteAll.type(), CV_8UC1);
+  EXPECT_GT(cv::norm(whiteAll, blackAll, cv::NORM_INF), 0);
+  EXPECT_EQ(session->display.overlays.size(), 2u);
+  const std::vector<std::string> lines = loopLines(session->console);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "0"), 1);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "255"), 1);
+}
+
+TEST(Evaluator, TitleAndStatusSayWhereThePairStandsAndWhatWasDoneLast) {
+  TempFolder temp;
+  writeCrops(temp, "A", {"a"});
+  writeCrops(temp, "B", {"a", "b"});
+  // A's four systems, then B: HARRIS (a, a) y, (a, b) u.
+  const auto session = judge(temp, {y, y, y, y, 'u', y, u}, scan(temp));
+  const std::vector<std::string>& titles = session->display.titles;
+  for (const char* title : {"Correspond: A, HARRIS, a x a, pair 1/1, landmark 1/2",
+                            "Correspond: A, SURF, a x a, pair 1/1, landmark 1/2",
+                            "Correspond: B, HARRIS, a x a, pair 1/4, landmark 2/2",
+                            "Correspond: B, HARRIS, a x b, pair 2/4, landmark 2/2"}) {
+    EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
+  }
+  const std::vector<std::string>& statuses = session->display.statuses;
+  const auto said = [&](const std::string& text) {
+    return std::any_of(statuses.begin(), statuses.end(),
+                       [&](const std::string& status) { return status.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("| nothing to undo"));  // 'u' on B's first pair
+  EXPECT_TRUE(said("a x b | pair 2/4 | landmark 2/2 | view d: filtered matches | marks grey 255 | "
+                   "recorded match for a -> a"));
+  EXPECT_TRUE(said("a x a | pair 1/4 | landmark 2/2 | view d: filtered matches | marks grey 255 | undone: a -> a"));
 }
 
 TEST(Evaluator, ClosingTheWindowEndsTheSessionKeepingFinishedBlocks) {

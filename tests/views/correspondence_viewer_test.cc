@@ -104,3 +104,83 @@ TEST(CorrespondenceViewer, EveryViewOfAPairWithAnUnreadableImageShowsAPicture) {
     EXPECT_EQ(picture.size(), cv::Size(placeholderWidth + 50, placeholderHeight));
   }
 }
+
+TEST(CorrespondenceViewer, MarksTheSeamAtTheFirstImagesWidthInEveryView) {
+  Pair pair;
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+
+  viewer.showPair(pair.first, pair.second);
+  viewer.showFlannMatches(pair.first, pair.keypoints1, pair.second, pair.keypoints2, pair.allMatches);
+  viewer.showPair(cv::Mat(), pair.second);
+
+  EXPECT_EQ(display.seamColumns, (std::vector<int>{40, 40, placeholderWidth}));
+}
+
+TEST(CorrespondenceViewer, DrawsHeavierMarksWhenTheWindowShrinksThePicture) {
+  const Pair pair;
+  RecordingDisplay display;
+  display.shrink = 0.3;
+  CorrespondenceViewer viewer(display);
+
+  viewer.showAllMatches(pair.first, pair.second, pair.matches, 200);
+  viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 200);
+  viewer.showFilteredMatches(pair.first, pair.second, pair.matches, pair.dispgrad, 1.0, 2.0, 200);
+  viewer.showMatchesByFilter(pair.first, pair.second, pair.matches, pair.dispgrad, 1.0, 2.0);
+
+  ASSERT_EQ(display.pictures.size(), 4u);
+  EXPECT_TRUE(samePixels(display.pictures[0], allMatchesPicture(pair.first, pair.second, pair.matches, 200, 4)));
+  EXPECT_TRUE(samePixels(display.pictures[1],
+                         keypointsPicture(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 200, 4)));
+  EXPECT_TRUE(samePixels(display.pictures[2], filteredMatchesPicture(pair.first, pair.second, pair.matches,
+                                                                     pair.dispgrad, 1.0, 2.0, 200, 4)));
+  EXPECT_TRUE(samePixels(display.pictures[3], matchesByFilterPicture(pair.first, pair.second, pair.matches,
+                                                                     pair.dispgrad, 1.0, 2.0, 4)));
+  // The window was asked about the composed size of the pair.
+  EXPECT_EQ(display.askedSizes.front(), cv::Size(90, 30));
+}
+
+TEST(CorrespondenceViewer, EveryViewBringsTitleAndStatusUpToDate) {
+  const Pair pair;
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+  viewer.status.place = {"bridge", 1, 1, "SIFT", "a", "b", 2, 4};
+
+  viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 120);
+
+  ASSERT_FALSE(display.titles.empty());
+  EXPECT_EQ(display.titles.back(), "Correspond: bridge, SIFT, a x b, pair 2/4, landmark 1/1");
+  ASSERT_FALSE(display.statuses.empty());
+  EXPECT_NE(display.statuses.back().find("view k: keypoints | marks grey 120"), std::string::npos)
+      << display.statuses.back();
+}
+
+TEST(CorrespondenceViewer, HelpIsShownAndHiddenInTurnAndListsEveryKey) {
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+
+  viewer.toggleHelp();
+  viewer.toggleHelp();
+
+  ASSERT_EQ(display.overlays.size(), 2u);
+  for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
+    EXPECT_NE(display.overlays[0].find(key), std::string::npos) << key;
+  }
+  EXPECT_EQ(display.overlays[1], "");
+}
+
+TEST(CorrespondenceViewer, TheFinishedSessionNamesItsFolderInTitleStatusAndOverlay) {
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+
+  viewer.showFinished("/home/me/results/2026_12_22_09-30-00/");
+
+  ASSERT_FALSE(display.titles.empty());
+  EXPECT_EQ(display.titles.back().rfind("Correspond", 0), 0u);
+  EXPECT_NE(display.titles.back().find("finished"), std::string::npos);
+  for (const std::vector<std::string>* texts : {&display.statuses, &display.overlays}) {
+    ASSERT_FALSE(texts->empty());
+    EXPECT_NE(texts->back().find("/home/me/results/2026_12_22_09-30-00/"), std::string::npos) << texts->back();
+    EXPECT_NE(texts->back().find("finished"), std::string::npos) << texts->back();
+  }
+}

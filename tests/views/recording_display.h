@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -9,10 +11,10 @@
 #include "views/picture_display.h"
 
 // A PictureDisplay without a window, for tests. It keeps a copy of every
-// picture shown, answers waitForKey from a script of keys (windowClosed once
-// the script is used up, as when the operator closes the window), and logs
-// every call in order so that tests can check what was on screen when a key
-// was read.
+// picture shown and every text set, answers waitForKey from a script of
+// keys (windowClosed once the script is used up, as when the operator
+// closes the window), and logs the calls that show, wait and discard in
+// order, so that tests can check what was on screen when a key was read.
 //
 // A key of the script marked typedAhead(key) was pressed before the
 // program asked for it: it is pending, and discardPendingKeys drops it with
@@ -28,12 +30,22 @@ class RecordingDisplay : public PictureDisplay {
   // byte, so a higher bit can mark it.
   static constexpr int typedAhead(int key) { return key | typedAheadMark; }
 
-  void show(const cv::Mat& picture) override {
+  void show(const cv::Mat& picture, int seamColumn) override {
     // A copy, so that later drawing into the caller's matrix cannot change
     // what was shown.
     pictures.push_back(picture.clone());
+    seamColumns.push_back(seamColumn);
     calls.push_back(Call::show);
   }
+
+  double shrinkFor(cv::Size pictureSize) override {
+    askedSizes.push_back(pictureSize);
+    return shrink;
+  }
+
+  void setTitle(const std::string& title) override { titles.push_back(title); }
+  void setStatus(const std::string& status) override { statuses.push_back(status); }
+  void setOverlay(const std::string& text) override { overlays.push_back(text); }
 
   int waitForKey() override {
     calls.push_back(Call::waitForKey);
@@ -41,8 +53,9 @@ class RecordingDisplay : public PictureDisplay {
     return keys[nextKey++] & ~typedAheadMark;
   }
 
-  void discardPendingKeys() override {
+  void discardPendingKeys(std::chrono::milliseconds minimumView) override {
     ++discardCount;
+    minimumViews.push_back(minimumView);
     calls.push_back(Call::discardPendingKeys);
     while (nextKey < keys.size() && (keys[nextKey] & typedAheadMark)) {
       discardedKeys.push_back(keys[nextKey++] & ~typedAheadMark);
@@ -52,9 +65,18 @@ class RecordingDisplay : public PictureDisplay {
   // How many keys of the script have been handed out or discarded.
   std::size_t keysPlayed() const { return nextKey; }
 
+  // What shrinkFor answers, as a window on a small screen would.
+  double shrink = 1;
+
   std::vector<cv::Mat> pictures;
+  std::vector<int> seamColumns;  // one per picture
+  std::vector<cv::Size> askedSizes;
+  std::vector<std::string> titles;
+  std::vector<std::string> statuses;
+  std::vector<std::string> overlays;
   std::vector<Call> calls;
   int discardCount = 0;
+  std::vector<std::chrono::milliseconds> minimumViews;  // one per discard
   std::vector<int> discardedKeys;
 
  private:
