@@ -90,6 +90,26 @@ std::string renderPng(int pageCount, PageSize page,
   return bytes;
 }
 
+// The code points of text, invalid UTF-8 and control characters as "?".
+std::vector<std::string> codePoints(const std::string& text) {
+  std::vector<std::string> points;
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k)
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    if (!valid || byte < 0x20 || byte == 0x7f) {
+      points.push_back("?");
+      i += valid ? length : 1;
+    } else {
+      points.push_back(text.substr(i, length));
+      i += length;
+    }
+  }
+  return points;
+}
+
 }  // namespace
 
 FigureFiles renderFigure(int pageCount, PageSize page,
@@ -132,4 +152,40 @@ void drawText(cairo_t* cairo, const std::string& text, double x, double y,
   cairo_move_to(cairo, -shift, 0);
   cairo_show_text(cairo, text.c_str());
   cairo_restore(cairo);
+}
+
+void fillRectangle(cairo_t* cairo, double x, double y, double width, double height,
+                   const RgbColour& colour) {
+  setColour(cairo, colour);
+  cairo_rectangle(cairo, x, y, width, height);
+  cairo_fill(cairo);
+}
+
+void strokeLine(cairo_t* cairo, double x0, double y0, double x1, double y1, const RgbColour& colour,
+                double width) {
+  setColour(cairo, colour);
+  cairo_set_line_width(cairo, width);
+  cairo_move_to(cairo, x0, y0);
+  cairo_line_to(cairo, x1, y1);
+  cairo_stroke(cairo);
+}
+
+std::string figureLabel(const std::string& name, double maxWidth, const TextStyle& style) {
+  const std::vector<std::string> points = codePoints(name);
+  std::string whole;
+  for (const std::string& point : points) whole += point;
+  if (textWidth(whole, style) <= maxWidth) return whole;
+  // Keep as much of the start and the end as fits around the ellipsis.
+  size_t keep = 0;
+  std::string best = "…";
+  while (2 * keep + 2 <= points.size()) {
+    ++keep;
+    std::string candidate;
+    for (size_t i = 0; i < keep; ++i) candidate += points[i];
+    candidate += "…";
+    for (size_t i = points.size() - keep; i < points.size(); ++i) candidate += points[i];
+    if (textWidth(candidate, style) > maxWidth) break;
+    best = candidate;
+  }
+  return best;
 }

@@ -52,3 +52,14 @@ void drawText(cairo_t* cairo, const std::string& text, double x, double y,
               const TextStyle& style, TextAlign align = TextAlign::left, double angle = 0);
 
 void setColour(cairo_t* cairo, const RgbColour& colour);
+
+void fillRectangle(cairo_t* cairo, double x, double y, double width, double height,
+                   const RgbColour& colour);
+
+void strokeLine(cairo_t* cairo, double x0, double y0, double x1, double y1,
+                const RgbColour& colour, double width);
+
+// name as a figure label: invalid UTF-8 and control characters become "?",
+// and a name wider than maxWidth keeps its start and end around an
+// ellipsis.
+std::string figureLabel(const std::string& name, double maxWidth, const TextStyle& style);

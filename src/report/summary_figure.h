@@ -36,8 +36,3 @@ struct SummaryFigure {
 };
 
 SummaryFigure drawSummaryFigure(const SummaryFigureInput& input);
-
-// name as a figure label: invalid UTF-8 and control characters become "?",
-// and a name wider than maxWidth keeps its start and end around an
-// ellipsis.
-std::string figureLabel(const std::string& name, double maxWidth, const TextStyle& style);
