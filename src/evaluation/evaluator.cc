@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "dataset/image_cache.h"
 #include "evaluation/block_writer.h"
@@ -81,31 +82,50 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
     previous = at;
 
-    PairVisit pair = showPair(session, at);
-    const auto shown = std::chrono::steady_clock::now();
     const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
     const std::vector<std::string>& names = session.imageNames;
     const std::string& landmark = walk.landmarkName(at.landmark);
     const std::string systemName = featureSystemName(at.system);
-    const PairOutcome outcome = judgePair(pair, cursor.canUndo());
+    std::optional<PairVisit> pair;
+    std::chrono::steady_clock::time_point shown;
+    PairOutcome outcome;
+    try {
+      pair.emplace(showPair(session, at));
+      shown = std::chrono::steady_clock::now();
+      outcome = judgePair(*pair, cursor.canUndo());
+    } catch (const std::exception& error) {
+      // Whatever a library raises for one pair ends the session as a closed
+      // window would, naming the pair.
+      throw std::runtime_error("the pair " + session.paths(at)[at.row] + " and " + session.paths(at)[at.column] +
+                               " (" + systemName + ") could not be computed or shown: " + error.what());
+    }
     if (outcome == PairOutcome::windowClosed) return false;
     if (outcome == PairOutcome::undone) {
       session.block->undo();
       cursor.undo();
       const PairPosition& again = cursor.pair();
       viewer.status.lastAction = undoneAction(session.imageNames[again.row], session.imageNames[again.column]);
-      if (journal) journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]);
+      if (journal && !journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]) &&
+          !waitForJournal()) {
+        return false;
+      }
       if (evidence) evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
       continue;
     }
     const bool isMatch = outcome == PairOutcome::judgedMatch;
     viewer.status.lastAction = recordedAction(isMatch, session.imageNames[at.row], session.imageNames[at.column]);
     session.block->record(isMatch);
-    if (journal) journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column], isMatch);
-    if (evidence) {
-      evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch}, pair.results.evidence,
-                             {pair.results.computeMs, millisecondsSince(shown)});
+    if (journal && !journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column],
+                                             isMatch) &&
+        !waitForJournal()) {
+      return false;
     }
+    if (evidence) {
+      evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch}, pair->results.evidence,
+                             {pair->results.computeMs, millisecondsSince(shown)});
+    }
+    // A block that could not be written before goes first.
+    if (recorder.hasKeptBlocks()) recorder.writeKeptBlocks();
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
     if (!SessionWalk::sameBlock(at, cursor.pair())) recorder.appendToFile();

@@ -28,8 +28,11 @@ class Evaluator {
             const GroundTruth* groundTruth = nullptr);
 
   // Judges the whole data set, scanned from folder. Returns false when the
-  // operator closed the window before the end; the blocks finished until
-  // then are on disk, and the journal holds every answer.
+  // operator closed the window before the end, or quit while the journal
+  // could not be written; the blocks finished until then are on disk (or
+  // kept by the recorder), and the journal holds every answer it took.
+  // Throws std::runtime_error naming the pair when computing or showing a
+  // pair fails.
   bool run(const LandmarkMap& imageFiles, const std::string& folder);
 
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
@@ -53,6 +56,10 @@ class Evaluator {
   void showFlannMatches(PairVisit& pair);
   // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
   void showView(PairVisit& pair, int viewKey);
+  // After the journal refused a line: no answer is taken until the
+  // operator has it written ('t' or Enter) or quits ('q', or closes the
+  // window); false when quit.
+  bool waitForJournal();
 
   PictureDisplay& display;
   SessionJournal* const journal;
