@@ -1,35 +1,84 @@
 #include "evaluation/session_resume.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <string_view>
 
 #include "dataset/image_file.h"
 #include "evaluation/block_writer.h"
 #include "features/feature_system.h"
+#include "results/regular_file.h"
 
 namespace {
 
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The text of the blocks of the walk's landmark that plan completes, as the
-// session writes them.
-std::string completedBlocks(const ResumePlan& plan, const SessionWalk& walk, std::size_t landmark,
-                            const std::vector<std::string>& paths, ResultsRecorder& recorder) {
+// The text of each block of the walk's landmark that plan completes, as
+// the session writes them.
+std::vector<std::string> completedBlocks(const ResumePlan& plan, const SessionWalk& walk, std::size_t landmark,
+                                         const std::vector<std::string>& paths, ResultsRecorder& recorder) {
   const std::vector<std::string> imageNames = imageNamesFromPaths(paths);
+  std::vector<std::string> blocks;
   for (PairPosition block{landmark, 0, 0, 0}; block.landmark == landmark;
        block = walk.nextBlock(block)) {
     const std::vector<bool> answers = blockAnswers(plan, walk, block);
     if (answers.size() < walk.blockPairCount(landmark)) break;
     BlockWriter(recorder, featureSystemName(block.system), imageNames, answers);
+    blocks.push_back(recorder.bufferedText());
+    recorder.clearBuffer();
   }
-  std::string text = recorder.bufferedText();
-  recorder.clearBuffer();
+  return blocks;
+}
+
+// Whether text begins with block, whole or cut short.
+bool beginsWithPartOf(std::string_view text, std::string_view block) {
+  return !text.empty() && text.substr(0, block.size()) == block.substr(0, text.size());
+}
+
+// Whether text is made of blocks, in their order, each one whole, cut short
+// (a write that the disk ended) or left out.
+bool holdsOnlyTheseBlocks(std::string_view text, const std::vector<std::string>& blocks) {
+  for (auto block = blocks.begin(); block != blocks.end() && !text.empty(); ++block) {
+    const auto common = static_cast<std::size_t>(
+        std::mismatch(text.begin(), text.end(), block->begin(), block->end()).first - text.begin());
+    if (common == 0) continue;  // left out
+    // Whole, cut short at the end, or cut short with a later block after it.
+    const bool laterBlockFollows = std::any_of(block + 1, blocks.end(), [&](const std::string& later) {
+      return beginsWithPartOf(text.substr(common), later);
+    });
+    if (common == block->size() || common == text.size() || laterBlockFollows) text.remove_prefix(common);
+  }
+  return text.empty();
+}
+
+// Reads the landmark file at path: empty when there is none yet.
+std::string landmarkFileText(const std::string& path) {
+  std::string text;
+  std::string error;
+  std::error_code ignored;
+  if (!std::filesystem::exists(path, ignored)) return text;
+  if (!readRegularFile(path, text, error)) throw JournalError(error);
   return text;
+}
+
+// Replaces the file at path by text, whole: a copy beside it is written,
+// synced and renamed over it.
+bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
+  const std::string copy = path + ".rebuilt";
+  const int fd = openRegularFile(copy, O_WRONLY | O_CREAT | O_TRUNC, error);
+  if (fd < 0) return false;
+  const int writeError = writeAllAndSync(fd, text);
+  ::close(fd);
+  if (writeError != 0 || ::rename(copy.c_str(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : errno);
+    ::unlink(copy.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -46,24 +95,24 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
     const std::string& name = walk.landmarkName(landmark);
     recorder.setLandmark(name);
     const std::string file = recorder.resultsFolder + recorder.fileName;
-    const std::string expected = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name), recorder);
-    const std::string actual = contentOf(file);
+    const std::vector<std::string> blocks = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name), recorder);
+    std::string expected;
+    for (const std::string& block : blocks) expected += block;
+    const std::string actual = landmarkFileText(file);
     if (actual == expected) continue;
-    if (expected.compare(0, actual.size(), actual) != 0) {
-      throw JournalError(file + " does not hold the blocks that the journal completes");
+    if (!holdsOnlyTheseBlocks(actual, blocks)) {
+      throw JournalError(file + " holds a block that the journal does not complete");
     }
-    resume.missingBlocks[file] = expected.substr(actual.size());
+    resume.rebuiltFiles[file] = expected;
   }
   return resume;
 }
 
 bool writeMissingBlocks(const SessionResume& resume) {
-  for (const auto& [file, text] : resume.missingBlocks) {
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-      std::cerr << "matchjudge: cannot write " << file << std::endl;
+  for (const auto& [file, text] : resume.rebuiltFiles) {
+    std::string error;
+    if (!replaceFile(file, text, error)) {
+      std::cerr << "matchjudge: " << error << std::endl;
       return false;
     }
   }

@@ -13,17 +13,20 @@
 struct SessionResume {
   Journal journal;
   ResumePlan plan;
-  // Landmark file to the text it lacks: the blocks that the journal
-  // completes but that had not reached the file (or reached it in part).
-  std::map<std::string, std::string> missingBlocks;
+  // Landmark file to the whole text it is to hold, for the files that lack
+  // blocks the journal completes, or hold them only in part.
+  std::map<std::string, std::string> rebuiltFiles;
 };
 
 // Reads the journal of resultsFolder, replays it over imageFiles (scanned
 // from folder) and compares the landmark files with the blocks it
-// completes. Throws JournalError on the first mismatch.
+// completes: a file may lack any of them, or hold one in part (a write the
+// disk cut short), but every block it holds must be the journal's. Throws
+// JournalError on the first mismatch, and for a landmark file that is no
+// regular file.
 SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap& imageFiles,
                             const std::string& folder);
 
-// Appends the missing blocks; false (and a message on standard error) when
-// a file cannot be written.
+// Writes the rebuilt files, each whole or not at all; false (and a message
+// on standard error) when one cannot be written.
 bool writeMissingBlocks(const SessionResume& resume);

@@ -1,5 +1,7 @@
 #include "evaluation/session_resume.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ struct Interrupted {
 TEST(SessionResume, ABlockTheJournalCompletesIsAddedToItsFile) {
   Interrupted run;
   const SessionResume resume = prepareResume(run.results, run.imageFiles, run.folder);
-  EXPECT_EQ(resume.missingBlocks, (std::map<std::string, std::string>{{run.results + "bridge.csv", harrisBlock}}));
+  EXPECT_EQ(resume.rebuiltFiles, (std::map<std::string, std::string>{{run.results + "bridge.csv", harrisBlock}}));
   EXPECT_EQ(resume.plan.answers, (std::vector<bool>{true, false, false, true, true}));
   ASSERT_TRUE(writeMissingBlocks(resume));
   EXPECT_EQ(readFile(run.results + "bridge.csv"), harrisBlock);
@@ -48,7 +50,7 @@ TEST(SessionResume, ABlockTheJournalCompletesIsAddedToItsFile) {
 TEST(SessionResume, ABlockAlreadyInItsFileIsLeftAlone) {
   Interrupted run;
   run.temp.write("results/run/bridge.csv", harrisBlock);
-  EXPECT_TRUE(prepareResume(run.results, run.imageFiles, run.folder).missingBlocks.empty());
+  EXPECT_TRUE(prepareResume(run.results, run.imageFiles, run.folder).rebuiltFiles.empty());
 }
 
 TEST(SessionResume, ABlockCutOffWhileWrittenIsCompleted) {
@@ -75,5 +77,82 @@ TEST(SessionResume, AFolderWithoutAJournalIsRefused) {
     FAIL();
   } catch (const JournalError& error) {
     EXPECT_NE(std::string(error.what()).find("session.journal"), std::string::npos);
+  }
+}
+
+namespace {
+
+// A results folder whose journal completed all four blocks of landmark L of
+// the one image a, with the answers y n y y.
+struct Completed {
+  TempFolder temp;
+  std::string folder = temp.string() + "/set";
+  std::string results = temp.string() + "/results/run/";
+  std::string file = results + "L.csv";
+  LandmarkMap imageFiles = {{"L", {folder + "/L/a.png"}}};
+
+  Completed() {
+    fs::create_directories(results);
+    std::string error;
+    auto journal = SessionJournal::create(results + SessionJournal::fileName, listingOf(imageFiles, folder), error);
+    for (const char* system : systems) {
+      journal->recordJudgement("L", system, "L/a.png", "L/a.png", std::string(system) != "KLT");
+    }
+  }
+};
+
+const std::string harris = "HARRIS,a\na,1,\n", klt = "KLT,a\na,0,\n", sift = "SIFT,a\na,1,\n", surf = "SURF,a\na,1,\n";
+
+struct LandmarkFileCase {
+  const char* what;
+  std::string text;
+  bool rebuilt;  // else refused
+};
+
+}  // namespace
+
+class LandmarkFileOnResume : public testing::TestWithParam<LandmarkFileCase> {};
+
+TEST_P(LandmarkFileOnResume, IsRebuiltFromTheJournalOrRefused) {
+  Completed run;
+  run.temp.write("results/run/L.csv", GetParam().text);
+  if (!GetParam().rebuilt) {
+    EXPECT_THROW(prepareResume(run.results, run.imageFiles, run.folder), JournalError);
+    EXPECT_EQ(readFile(run.file), GetParam().text);
+    return;
+  }
+  const SessionResume resume = prepareResume(run.results, run.imageFiles, run.folder);
+  ASSERT_TRUE(writeMissingBlocks(resume));
+  EXPECT_EQ(readFile(run.file), harris + klt + sift + surf);
+  EXPECT_FALSE(fs::exists(run.file + ".rebuilt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LandmarkFileOnResume,
+    testing::Values(LandmarkFileCase{"Empty", "", true}, LandmarkFileCase{"TheFirstTwoLost", sift + surf, true},
+                    LandmarkFileCase{"OneCutShortInTheMiddle", harris + klt.substr(0, 7) + sift + surf, true},
+                    LandmarkFileCase{"OneCutShortAtTheEnd", harris + klt + sift.substr(0, 3), true},
+                    LandmarkFileCase{"GapsAndTheLast", harris + surf, true},
+                    LandmarkFileCase{"ABlockTwice", harris + harris, false},
+                    LandmarkFileCase{"AnotherAnswer", "HARRIS,a\na,0,\n", false},
+                    LandmarkFileCase{"OutOfOrder", klt + harris, false},
+                    LandmarkFileCase{"SomethingElse", "notes\n", false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(SessionResume, AFolderOrAPipeInPlaceOfALandmarkFileIsRefusedAtOnce) {
+  for (const bool pipe : {false, true}) {
+    Completed run;
+    if (pipe) {
+      ASSERT_EQ(mkfifo(run.file.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(run.file);
+    }
+    try {
+      prepareResume(run.results, run.imageFiles, run.folder);
+      FAIL() << "accepted";
+    } catch (const JournalError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                run.file + " is " + (pipe ? "a named pipe" : "a folder") + ", not a regular file");
+    }
   }
 }
