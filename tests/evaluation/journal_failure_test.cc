@@ -47,11 +47,11 @@ struct OneImageSession {
   std::unique_ptr<SessionJournal> journal;
 };
 
-constexpr int noticeWidth = 1000;  // the notice is the only picture this wide
-
 int noticesShown(const RecordingDisplay& display) {
   int count = 0;
-  for (const cv::Mat& picture : display.pictures) count += picture.cols == noticeWidth;
+  for (const std::string& overlay : display.overlays) {
+    count += overlay.rfind("No answer is taken: the journal cannot be written.\ncannot write the journal ", 0) == 0;
+  }
   return count;
 }
 
@@ -72,6 +72,7 @@ TEST(JournalFailure, NoAnswerIsTakenUntilTheJournalIsWrittenAgain) {
   full.reset();
 
   EXPECT_EQ(noticesShown(display), 2);
+  EXPECT_EQ(display.overlays.back(), "");  // the notice is gone again
   const Journal journal = readJournal(session.journalPath());
   ASSERT_EQ(journal.events.size(), 4u);
   EXPECT_TRUE(journal.events[0].isMatch);
@@ -98,7 +99,7 @@ namespace {
 
 class FailingDisplay : public RecordingDisplay {
  public:
-  void show(const cv::Mat&) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
+  void show(const cv::Mat&, int) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
 };
 
 }  // namespace
