@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <map>
+#include <tuple>
 
 #include "features/feature_system.h"
 #include "report/csv_records.h"
@@ -91,6 +92,7 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
       throw ReportError(fileLabel + ":1: the header has no column " + column);
 
   std::vector<EvidenceRow> rows;
+  std::map<std::tuple<std::string, int, std::string, std::string>, size_t> indexOfPair;
   for (size_t r = 1; r < records.size(); ++r) {
     const RowReader reader(records[r], columnOf, fileLabel);
     if (records[r].fields.size() != records[0].fields.size())
@@ -111,7 +113,13 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
                               reader.optionalCount("gt_correct_3px"),
                               reader.optionalCount("gt_correct_5px")};
     row.isMatch = reader.flag("answer");
-    rows.push_back(std::move(row));
+    // A pair answered again (after a resume, say) keeps its last answer.
+    const auto key = std::make_tuple(row.landmark, row.system, row.rowImage, row.columnImage);
+    const auto [earlier, added] = indexOfPair.emplace(key, rows.size());
+    if (added)
+      rows.push_back(std::move(row));
+    else
+      rows[earlier->second] = std::move(row);
   }
   return rows;
 }

@@ -10,7 +10,8 @@
 // match counts, the geometric verification and the ground-truth figures
 // recorded beside the verdict (RFC 4180, header-named columns; the columns
 // are found by name). Rows whose answer was taken back (taken_back 1) are
-// left out, so that each pair keeps its last answer.
+// left out, and a pair with several rows keeps its last, so that each pair
+// counts once with its last answer.
 
 struct EvidenceRow {
   std::string landmark;

@@ -78,3 +78,16 @@ TEST(ParseEvidence, AcceptsAByteOrderMarkAndLineFeedsAlone) {
   ASSERT_EQ(rows.size(), 7u);  // the taken-back row left out
   EXPECT_EQ(rows.back().landmark, "Notre-Dame, Paris");
 }
+
+TEST(ParseEvidence, APairAnsweredTwiceKeepsItsLastRow) {
+  const std::vector<EvidenceRow> rows = parseEvidence(
+      evidenceHeader + "Tower,SIFT,a,b,5,5,4,40,3,30,4,,,,,1.0,1.0,1,0\r\n" +
+          "Tower,KLT,a,b,5,5,4,40,3,30,4,,,,,1.0,1.0,1,0\r\n" +
+          "Tower,SIFT,a,b,5,5,4,40,3,10,4,,,,,1.0,1.0,0,0\r\n",
+      "evidence.csv");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].system, 2);
+  EXPECT_FALSE(rows[0].isMatch);
+  EXPECT_EQ(*rows[0].homographyInliers, 10);
+  EXPECT_EQ(rows[1].system, 1);
+}
