@@ -1,3 +1,10 @@
+// FLANN builds its randomised trees with OpenCV's random number generator
+// of the calling thread, whose state depends on everything that thread drew
+// before. The trees are grown from a seed taken from the indexed rows
+// instead, so an image's index, and every match found in it, is the same
+// whichever pairs were computed before and on whichever thread; the
+// thread's generator is left as it was.
+//
 // FLANN searches every query on its own: the trees are only read, and each
 // thread searches with a heap of its own. So the queries are searched in
 // parallel blocks, with the result of one search over all of them.
@@ -5,6 +12,7 @@
 #include "matching/descriptor_index.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -22,11 +30,28 @@ const cv::Mat& floatRows(const cv::Mat& descriptors) {
 
 }  // namespace
 
+// FNV-1a over the bytes of the rows, with their shape.
+std::uint64_t DescriptorIndex::seedOf(const cv::Mat& rows) {
+  constexpr std::uint64_t prime = 1099511628211ull;
+  std::uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&](const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * prime;
+  };
+  const int shape[] = {rows.rows, rows.cols};
+  mix(reinterpret_cast<const unsigned char*>(shape), sizeof shape);
+  mix(rows.ptr(), rows.total() * rows.elemSize());
+  return hash;
+}
+
 DescriptorIndex::DescriptorIndex(const cv::Mat& descriptors)
     : rows(descriptors.rows), columns(descriptors.cols), indexed(floatRows(descriptors)) {
   if (size() == 0) return;
+  cv::RNG& generator = cv::theRNG();
+  const cv::RNG threadState = generator;
+  generator = cv::RNG(seedOf(indexed.rows()));
   index = std::make_unique<cv::flann::Index>(indexed.rows(), cv::flann::KDTreeIndexParams(kdTreeCount),
                                              cvflann::FLANN_DIST_L2);
+  generator = threadState;
 }
 
 DescriptorIndex::Neighbours DescriptorIndex::search(const cv::Mat& queries, int k, int checks) const {

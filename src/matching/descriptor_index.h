@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,10 @@
 // distances) on the finite rows of one image's descriptors, searched for
 // the nearest neighbours of another image's finite descriptor rows. Row
 // numbers go in and come out as those of the two descriptor matrices.
+//
+// The trees are grown from a seed taken from the indexed rows, so that an
+// image's index, and every match found in it, is the same whichever pairs
+// were computed before it and on whichever thread.
 class DescriptorIndex {
  public:
   // descriptors: CV_32F (or empty), one row per keypoint.
@@ -29,6 +34,10 @@ class DescriptorIndex {
     cv::Mat indices;             // CV_32S, k per query: rows of the indexed matrix, nearest first
     cv::Mat distances;           // CV_32F, k per query: squared distances
   };
+  // The seed of the trees of rows (continuous): a hash of their shape and
+  // bytes.
+  static std::uint64_t seedOf(const cv::Mat& rows);
+
   // Searches with checks leaves checked, eps 0 and sorted results; nothing
   // when the index holds fewer than k rows or queries has no finite row.
   Neighbours search(const cv::Mat& queries, int k, int checks) const;

@@ -8,6 +8,7 @@
 #include <opencv2/flann.hpp>
 
 #include "features/feature_system.h"
+#include "matching/descriptor_index.h"
 
 namespace {
 
@@ -166,15 +167,14 @@ TEST(MatchDescriptors, NonFiniteRowsTakeNoPart) {
 
 TEST(MatchDescriptors, FiniteDescriptorsGiveExactlyFlannsResult) {
   // Many rows of few dimensions, so that the search is truly approximate and
-  // depends on the random trees; both runs start from the same random state.
-  // The matcher searches its queries in parallel blocks, FLANN here in one.
+  // depends on the random trees; FLANN's trees grow from the seed that the
+  // matcher takes from the indexed rows. The matcher searches its queries in
+  // parallel blocks, FLANN here in one.
   const cv::Mat indexed = randomDescriptors(3000, 8, 11);
   const cv::Mat queries = randomDescriptors(500, 8, 12);
-
-  cv::theRNG() = cv::RNG(99);
   const std::vector<Match> matches = match(queries, indexed);
 
-  cv::theRNG() = cv::RNG(99);
+  cv::theRNG() = cv::RNG(DescriptorIndex::seedOf(indexed));
   cv::flann::Index index(indexed, cv::flann::KDTreeIndexParams(4), cvflann::FLANN_DIST_L2);
   cv::Mat indices(queries.rows, 2, CV_32S), dists(queries.rows, 2, CV_32F);
   index.knnSearch(queries, indices, dists, 2, cv::flann::SearchParams(64, 0, true));
