@@ -3,17 +3,19 @@
 #include <iostream>
 
 #include "dataset/grey_image.h"
+#include "features/feature_console.h"
+
+std::string loadImageFile(ImageFile& imageFile, const std::string& landmarkName, const std::string& path) {
+  imageFile.setNames(landmarkName, path);
+  std::string refusal;
+  imageFile.image = readGreyImage(path, &refusal);
+  if (!imageFile.image.empty()) return "";
+  return "warning: " + refusal + ", judged without features: " + path + "\n";
+}
 
 ImageFile& getImageFile(ImageCache& imageCache, const std::string& landmarkName, const std::string& path) {
   ImageFile& imageFile = imageCache[path];
-  if (imageFile.isUnloaded()) {
-    imageFile.setNames(landmarkName, path);
-    std::string refusal;
-    imageFile.image = readGreyImage(path, &refusal);
-    if (imageFile.image.empty()) {
-      std::cerr << "warning: " << refusal << ", judged without features: " << path << std::endl;
-    }
-  }
+  if (imageFile.isUnloaded()) std::cerr << loadImageFile(imageFile, landmarkName, path) << std::flush;
   return imageFile;
 }
 
@@ -22,14 +24,23 @@ void ensureFeatures(FeatureSystem* system, int systemIndex, ImageFile& imageFile
   CV_Assert(systemIndex >= 0 && systemIndex < featureSystemCount);  // selects the record's slot
   std::vector<cv::KeyPoint>& keypoints = imageFile.keypoints[systemIndex];
   cv::Mat& descriptors = imageFile.descriptors[systemIndex];
+  std::ostream& console = featureConsole();
   // An empty list or matrix counts as not yet computed, so a system that
   // found nothing is asked again next time.
+  if (keypoints.empty() && descriptors.total() == 0) {
+    // Both in one pass where the system can; its descriptor line is printed
+    // after the pass, which prints nothing of its own once detection is done.
+    console << "Calculating keypoints for " << imageFile.getDisplayName() << std::endl;
+    system->detectAndDescribe(imageFile.image, keypoints, descriptors);
+    console << "Calculating descriptors for " << imageFile.getDisplayName() << std::endl;
+    return;
+  }
   if (keypoints.empty()) {
-    std::cout << "Calculating keypoints for " << imageFile.getDisplayName() << std::endl;
+    console << "Calculating keypoints for " << imageFile.getDisplayName() << std::endl;
     system->detectKeypoints(imageFile.image, keypoints);
   }
   if (descriptors.total() == 0) {
-    std::cout << "Calculating descriptors for " << imageFile.getDisplayName() << std::endl;
+    console << "Calculating descriptors for " << imageFile.getDisplayName() << std::endl;
     system->computeDescriptors(imageFile.image, keypoints, descriptors);
   }
 }

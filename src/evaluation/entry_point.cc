@@ -12,6 +12,7 @@
 #include "dataset/grey_image.h"
 #include "evaluation/command_line.h"
 #include "evaluation/evaluator.h"
+#include "evaluation/pair_source.h"
 #include "evaluation/session_interruption.h"
 #include "evaluation/session_preparation.h"
 #include "evaluation/session_resume.h"
@@ -171,7 +172,8 @@ int startSession(const char* program, const CommandLine& options) {
     discardResultsFolder(recorder);
     return fail(error);
   }
-  Evaluator tester(display, std::move(recorder), journal.get(), nullptr, evidence.get(), &groundTruth);
+  Evaluator tester(display, std::move(recorder), journal.get(), nullptr, evidence.get(), &groundTruth,
+                   prefetchFromEnvironment());
   tester.minimumView = std::chrono::milliseconds(options.minViewMs);
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, folder, *journal);
@@ -229,7 +231,8 @@ int resumeSession(const char* program, const CommandLine& options) {
             << " answers from its journal" << std::endl;
   std::cout << "Using data set folder: " << folder << std::endl;
   HighguiDisplay display;
-  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan, evidence.get(), &groundTruth);
+  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan, evidence.get(), &groundTruth,
+                   prefetchFromEnvironment());
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   tester.minimumView = std::chrono::milliseconds(options.minViewMs);
   return judge(tester, display, imageFiles, folder, *journal);

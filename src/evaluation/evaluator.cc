@@ -1,26 +1,21 @@
 #include "evaluation/evaluator.h"
 
-#include <array>
 #include <chrono>
 #include <iostream>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 
-#include "dataset/image_cache.h"
 #include "evaluation/block_writer.h"
-#include "features/feature_system_factory.h"
+#include "evaluation/pair_source.h"
 
 namespace {
 
 const char* const landmarkRule = "===============================================";
 
-using FeatureSystems = std::array<std::unique_ptr<FeatureSystem>, featureSystemCount>;
-
-FeatureSystems createFeatureSystems() {
-  FeatureSystems systems;
-  for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
-  return systems;
+std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap& imageFiles) {
+  std::vector<const std::vector<std::string>*> paths;
+  for (const auto& [landmark, landmarkPaths] : imageFiles) paths.push_back(&landmarkPaths);
+  return paths;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -29,54 +24,52 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-// The state of one run: the walk, what has been computed, and the landmark,
-// block and row being judged.
+// The state of one run: the walk, what is computed for it, and the landmark
+// and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder)
-      : walk(imageFiles), journalPaths(listingOf(imageFiles, folder)), systems(createFeatureSystems()) {
-    for (const auto& [landmark, paths] : imageFiles) landmarkPaths.push_back(&paths);
-  }
+  Session(const LandmarkMap& imageFiles, const std::string& folder, const GroundTruth* groundTruth, bool prefetch)
+      : walk(imageFiles),
+        journalPaths(listingOf(imageFiles, folder)),
+        landmarkPaths(pathsInWalkOrder(imageFiles)),
+        source(walk, landmarkPaths, groundTruth, prefetch) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
   const std::vector<std::string>& journalPathsOf(const PairPosition& at) const {
     return journalPaths.at(walk.landmarkName(at.landmark));
   }
-  ImageFile& image(const PairPosition& at, std::size_t index) {
-    return getImageFile(images, walk.landmarkName(at.landmark), paths(at)[index]);
-  }
-  FeatureSystem& system(const PairPosition& at) { return *systems[at.system]; }
 
   const SessionWalk walk;
   const JournalListing journalPaths;  // relative to the data set folder
-  std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
-  FeatureSystems systems;
-  ImageCache images;
+  const std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
+  PairSource source;
 
   std::vector<std::string> imageNames;  // of the landmark being judged
   std::optional<BlockWriter> block;
-  ImageFile* rowImage = nullptr;
   // Time spent on the row image's features, counted with the next pair.
   double rowFeaturesMs = 0;
 };
 
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal,
-                     const ResumePlan* resumePlan, EvidenceLog* evidence, const GroundTruth* groundTruth)
+                     const ResumePlan* resumePlan, EvidenceLog* evidence, const GroundTruth* groundTruth,
+                     bool prefetch)
     : viewer(display),
       recorder(std::move(recorder)),
       display(display),
       journal(journal),
       resumePlan(resumePlan),
       evidence(evidence),
-      groundTruth(groundTruth) {}
+      groundTruth(groundTruth),
+      prefetch(prefetch) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder);
+  Session session(imageFiles, folder, groundTruth, prefetch);
   const SessionWalk& walk = session.walk;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
                                  : WalkCursor(walk);
   std::optional<PairPosition> previous;  // the pair visited last
   while (!cursor.done()) {
     const PairPosition at = cursor.pair();
+    session.source.moveTo(at);
     if (!previous || previous->landmark != at.landmark) enterLandmark(session, at);
     if (!previous || !SessionWalk::sameBlock(*previous, at)) enterBlock(session, at);
     if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
@@ -92,7 +85,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     try {
       pair.emplace(showPair(session, at));
       shown = std::chrono::steady_clock::now();
-      outcome = judgePair(*pair, cursor.canUndo());
+      outcome = judgePair(session.source, *pair, cursor.canUndo());
     } catch (const std::exception& error) {
       // Whatever a library raises for one pair ends the session as a closed
       // window would, naming the pair.
@@ -134,11 +127,6 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
 }
 
 void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
-  // Every path belongs to one landmark only: the records of the landmarks
-  // before are not needed again.
-  for (std::size_t landmark = 0; landmark < at.landmark; ++landmark) {
-    for (const std::string& path : *session.landmarkPaths[landmark]) session.images.erase(path);
-  }
   const std::string& landmark = session.walk.landmarkName(at.landmark);
   std::cout << "Landmark : " << landmark << std::endl;
   std::cout << landmarkRule << std::endl;
@@ -157,35 +145,24 @@ void Evaluator::enterBlock(Session& session, const PairPosition& at) {
 }
 
 void Evaluator::enterRow(Session& session, const PairPosition& at) {
-  const auto start = std::chrono::steady_clock::now();
-  session.rowImage = &session.image(at, at.row);
-  ensureFeatures(&session.system(at), at.system, *session.rowImage);
-  session.rowFeaturesMs = millisecondsSince(start);
+  session.rowFeaturesMs = session.source.reachImage(at, at.row);
 }
 
 PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
-  const auto start = std::chrono::steady_clock::now();
-  ImageFile& columnImage = session.image(at, at.column);
-  FeatureSystem& system = session.system(at);
-  ensureFeatures(&system, at.system, columnImage);
-  const double featuresMs = millisecondsSince(start) + session.rowFeaturesMs;
+  const double featuresMs = session.source.reachImage(at, at.column) + session.rowFeaturesMs;
   session.rowFeaturesMs = 0;
-  std::cout << "Computing matches for " << session.rowImage->getDisplayName() << " and "
-            << columnImage.getDisplayName() << std::endl;
+  const PairInput input = session.source.input(at);
+  std::cout << "Computing matches for " << input.rowImage.getDisplayName() << " and "
+            << input.columnImage.getDisplayName() << std::endl;
 
-  const PairInput input{system, at.system, *session.rowImage, columnImage};
-  const std::optional<cv::Matx33d> truth =
-      groundTruth ? groundTruthHomography(*groundTruth, session.walk.landmarkName(at.landmark),
-                                          session.imageNames[at.row], session.imageNames[at.column])
-                  : std::nullopt;
-  PairVisit pair{input, computePair(input, truth), session.walk, at};
+  PairVisit pair{input, session.source.results(at), session.walk, at};
   pair.results.computeMs += featuresMs;
   const SessionWalk& walk = session.walk;
   viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
                          featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
                          walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
-  viewer.showFilteredMatches(input.rowImage.image, columnImage.image, pair.results.matches, pair.results.dispgrad,
-                             pair.results.median, system.dispGradFactor, drawIntensity);
+  viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
+                             pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
   // on, keys count.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataset/file_finder.h"
+#include "evaluation/pair_source.h"
 #include "evaluation/pair_visit.h"
 #include "evaluation/session_replay.h"
 #include "evidence/evidence_log.h"
@@ -23,9 +24,10 @@ class Evaluator {
   // it was in is restored); none for a new session. evidence: where the
   // evidence on every answered pair goes, after the journal's line;
   // groundTruth: the data set's, when it has some. All must outlive run.
+  // prefetch: compute the next pairs while the operator looks at one.
   Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal = nullptr,
             const ResumePlan* resumePlan = nullptr, EvidenceLog* evidence = nullptr,
-            const GroundTruth* groundTruth = nullptr);
+            const GroundTruth* groundTruth = nullptr, bool prefetch = true);
 
   // Judges the whole data set, scanned from folder. Returns false when the
   // operator closed the window before the end, or quit while the journal
@@ -52,10 +54,10 @@ class Evaluator {
   PairVisit showPair(Session& session, const PairPosition& at);
   // Waits for the operator's keys until the pair is judged or, when canUndo,
   // the row's latest judgement is taken back.
-  PairOutcome judgePair(PairVisit& pair, bool canUndo);
-  void showFlannMatches(PairVisit& pair);
+  PairOutcome judgePair(PairSource& source, PairVisit& pair, bool canUndo);
+  void showFlannMatches(PairSource& source, PairVisit& pair);
   // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
-  void showView(PairVisit& pair, int viewKey);
+  void showView(PairSource& source, PairVisit& pair, int viewKey);
   // After the journal refused a line: no answer is taken until the
   // operator has it written ('t' or Enter) or quits ('q', or closes the
   // window); false when quit.
@@ -66,4 +68,5 @@ class Evaluator {
   const ResumePlan* const resumePlan;
   EvidenceLog* const evidence;
   const GroundTruth* const groundTruth;
+  const bool prefetch;
 };

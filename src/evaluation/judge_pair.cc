@@ -36,15 +36,15 @@ void printProgress(const PairVisit& pair) {
 
 }  // namespace
 
-void Evaluator::showFlannMatches(PairVisit& pair) {
+void Evaluator::showFlannMatches(PairSource& source, PairVisit& pair) {
   // With either set empty there is nothing to match: the pair is shown
   // without correspondences.
-  if (pair.results.flannMatches.empty()) pair.results.flannMatches = computeFlannMatches(pair.input);
+  if (pair.results.flannMatches.empty()) pair.results.flannMatches = source.flannMatches(pair.position);
   viewer.showFlannMatches(pair.input.rowImage.image, pair.input.rowKeypoints(), pair.input.columnImage.image,
                           pair.input.columnKeypoints(), pair.results.flannMatches);
 }
 
-void Evaluator::showView(PairVisit& pair, int viewKey) {
+void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;
@@ -70,12 +70,12 @@ void Evaluator::showView(PairVisit& pair, int viewKey) {
                            drawIntensity);
       break;
     case flannKey:
-      showFlannMatches(pair);
+      showFlannMatches(source, pair);
       break;
   }
 }
 
-PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
+PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUndo) {
   int view = filteredKey;  // the first view of every pair
   for (;;) {
     pair.key = display.waitForKey();
@@ -95,11 +95,11 @@ PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
       case blackOrWhiteKey:
         drawIntensity = drawIntensity == darkest ? lightest : darkest;
         std::cout << drawIntensity << std::endl;
-        showView(pair, view);
+        showView(source, pair, view);
         break;
       case colourModeKey:
         viewer.status.colourMarks = !viewer.status.colourMarks;
-        showView(pair, view);
+        showView(source, pair, view);
         break;
       case helpKey:
         viewer.toggleHelp();
@@ -110,7 +110,7 @@ PairOutcome Evaluator::judgePair(PairVisit& pair, bool canUndo) {
       case keypointsKey:
       case flannKey:
         view = pair.key;
-        showView(pair, view);
+        showView(source, pair, view);
         break;
       case undoKey:
         if (canUndo) return PairOutcome::undone;

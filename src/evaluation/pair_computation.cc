@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "matching/descriptor_index.h"
+#include "matching/descriptor_matching.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ constexpr int flannViewChecks = 32;
 PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>& groundTruth) {
   const auto start = std::chrono::steady_clock::now();
   PairResults results;
-  pair.system.matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(),
-                               pair.columnDescriptors(), results.matches);
+  matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(), pair.columnIndex,
+                   results.matches);
   pair.system.filterByDisplacementGradient(results.matches, results.dispgrad, results.median);
   const MatchedPair matched{pair.rowKeypoints().size(), pair.columnKeypoints().size(), results.matches,
                             results.dispgrad,           results.median,
@@ -26,8 +26,7 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
 }
 
 std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair) {
-  const DescriptorIndex index(pair.columnDescriptors());
-  const DescriptorIndex::Neighbours nearest = index.search(pair.rowDescriptors(), 1, flannViewChecks);
+  const DescriptorIndex::Neighbours nearest = pair.columnIndex.search(pair.rowDescriptors(), 1, flannViewChecks);
   std::vector<cv::DMatch> matches;
   matches.reserve(nearest.queryRows.size());
   for (std::size_t i = 0; i < nearest.queryRows.size(); ++i) {

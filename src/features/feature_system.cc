@@ -15,3 +15,9 @@ int featureSystemIndex(const std::string& name) {
 }
 
 FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}
+
+void FeatureSystem::detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
+                                      cv::Mat& descriptors) {
+  detectKeypoints(image, keypoints);
+  computeDescriptors(image, keypoints, descriptors);
+}

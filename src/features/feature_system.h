@@ -34,6 +34,11 @@ class FeatureSystem {
   virtual void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
                                   cv::Mat& descriptors) = 0;
 
+  // detectKeypoints, then computeDescriptors on its keypoints; a system
+  // whose library finds and describes in one pass overrides it with that
+  // pass, giving the same keypoints and rows.
+  virtual void detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors);
+
   // Removes the keypoints closer than borderMargin pixels to the border of
   // image, printing one line per removed keypoint.
   void filterKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints);

@@ -1,8 +1,9 @@
 #include "features/keypoint_filter.h"
 
 #include <algorithm>
-#include <iostream>
+#include <ostream>
 
+#include "features/feature_console.h"
 #include "features/feature_system.h"
 
 bool BorderPredicate::operator()(cv::KeyPoint keypoint) const {
@@ -10,7 +11,7 @@ bool BorderPredicate::operator()(cv::KeyPoint keypoint) const {
   const bool nearBorder = pt.x < borderMargin || pt.x >= image->cols - borderMargin ||
                           pt.y < borderMargin || pt.y >= image->rows - borderMargin;
   if (nearBorder) {
-    std::cout << "DEBUG: removing keypoint: [" << pt.x << ", " << pt.y << "]" << std::endl;
+    featureConsole() << "DEBUG: removing keypoint: [" << pt.x << ", " << pt.y << "]" << std::endl;
   }
   return nearBorder;
 }

@@ -7,8 +7,9 @@
 constexpr int borderMargin = 3;
 
 // Answers whether a keypoint lies within borderMargin of the border of the
-// image it was found in, and reports every keypoint it rejects on standard
-// output. The keypoint position is truncated toward zero before the test.
+// image it was found in, and reports every keypoint it rejects on the
+// feature console (standard output). The keypoint position is truncated
+// toward zero before the test.
 class BorderPredicate {
  public:
   // image must outlive the predicate; only its size is read.

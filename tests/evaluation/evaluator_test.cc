@@ -1,6 +1,8 @@
 #include "evaluation/evaluator.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -50,11 +52,43 @@ struct Session {
   RecordingDisplay display;
 };
 
+// The recording display of an operator who looks at every picture for a
+// while before each key, so that the next pairs can be computed meanwhile.
+class DwellingDisplay : public PictureDisplay {
+ public:
+  DwellingDisplay(PictureDisplay& recording, std::chrono::milliseconds dwell) : recording(recording), dwell(dwell) {}
+  void show(const cv::Mat& picture, int seamColumn) override { recording.show(picture, seamColumn); }
+  double shrinkFor(cv::Size pictureSize) override { return recording.shrinkFor(pictureSize); }
+  void setTitle(const std::string& title) override { recording.setTitle(title); }
+  void setStatus(const std::string& status) override { recording.setStatus(status); }
+  void setOverlay(const std::string& text) override { recording.setOverlay(text); }
+  int waitForKey() override {
+    std::this_thread::sleep_for(dwell);
+    return recording.waitForKey();
+  }
+  void discardPendingKeys(std::chrono::milliseconds minimumView) override {
+    recording.discardPendingKeys(minimumView);
+  }
+
+ private:
+  PictureDisplay& recording;
+  std::chrono::milliseconds dwell;
+};
+
+struct Pace {
+  bool prefetch = true;
+  std::chrono::milliseconds dwell{0};
+};
+
 std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, const LandmarkMap& imageFiles,
-                               std::chrono::milliseconds minimumView = {}) {
+                               Pace pace = {}, std::chrono::milliseconds minimumView = {}) {
   auto session = std::make_unique<Session>();
   session->display = RecordingDisplay(std::move(keys));
-  Evaluator tester(session->display, ResultsRecorder(temp.string() + "/results/"));
+  DwellingDisplay display(session->display, pace.dwell);
+  // The 'm' view's colours come from this thread's generator.
+  cv::theRNG() = cv::RNG();
+  Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), nullptr, nullptr, nullptr, nullptr,
+                   pace.prefetch);
   tester.minimumView = minimumView;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
@@ -235,7 +269,7 @@ TEST(Evaluator, EveryNewPairStaysOnScreenTheMinimumViewTimeBeforeKeysCount) {
   TempFolder temp;
   writeCrops(temp, "L", {"a", "b"});
   // (a, b) is visited twice: after the undo it is a new visit.
-  const auto session = judge(temp, {y, y, u, n, n, n}, scan(temp), std::chrono::milliseconds(250));
+  const auto session = judge(temp, {y, y, u, n, n, n}, scan(temp), {}, std::chrono::milliseconds(250));
   EXPECT_EQ(session->display.minimumViews,
             std::vector<std::chrono::milliseconds>(session->display.discardCount, std::chrono::milliseconds(250)));
   EXPECT_EQ(session->display.discardCount, 6);
@@ -409,4 +443,38 @@ TEST(Evaluator, AResumedSessionShowsTheFirstPairNotYetJudgedAndCanTakeBackTheLas
   ASSERT_GE(lines.size(), opening.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + opening.size()), opening);
   EXPECT_EQ(readFile(rest->resultsFolder + "A.csv"), "HARRIS,a,b\na,1,0,\nb,0,1,\nKLT,a,b\na,0,1,\nb,1,1,\n");
+}
+
+TEST(Evaluator, PairsComputedAheadOrWhenReachedShowTheSameAndPrintTheSame) {
+  TempFolder temp;
+  writeCrops(temp, "A", {"a", "b", "c"});
+  writeCrops(temp, "B", {"x"});
+  temp.write("set/A/notes.txt", "not an image");
+  // Every view at one pair, an undo, and answers through both landmarks.
+  std::vector<int> keys = {y, 'm', 'k', 'f', 'c', 'd', 'm', n, u, y};
+  const std::vector<int> rest = repeat({n, y}, 40);
+  keys.insert(keys.end(), rest.begin(), rest.end());
+
+  // Each run's file is read before the next, which writes to the same folder.
+  const auto onDemand = judge(temp, keys, scan(temp), {false, std::chrono::milliseconds(0)});
+  const std::string expectedFile = readFile(onDemand->resultsFolder + "A.csv");
+  std::filesystem::remove_all(temp.path() / "results");
+  const auto ahead = judge(temp, keys, scan(temp), {true, std::chrono::milliseconds(15)});
+  const std::string aheadFile = readFile(ahead->resultsFolder + "A.csv");
+  std::filesystem::remove_all(temp.path() / "results");
+  const auto again = judge(temp, keys, scan(temp), {true, std::chrono::milliseconds(0)});
+
+  ASSERT_TRUE(onDemand->finished);
+  EXPECT_EQ(aheadFile, expectedFile);
+  EXPECT_EQ(readFile(again->resultsFolder + "A.csv"), expectedFile);
+  for (const Session* other : {ahead.get(), again.get()}) {
+    EXPECT_EQ(other->console, onDemand->console);
+    EXPECT_EQ(other->errors, onDemand->errors);
+    EXPECT_EQ(other->display.calls, onDemand->display.calls);
+    ASSERT_EQ(other->display.pictures.size(), onDemand->display.pictures.size());
+    for (std::size_t i = 0; i < onDemand->display.pictures.size(); ++i) {
+      EXPECT_EQ(cv::norm(other->display.pictures[i], onDemand->display.pictures[i], cv::NORM_INF), 0) << i;
+    }
+  }
+  EXPECT_NE(onDemand->errors, "");  // the unreadable file's warning
 }

@@ -1,0 +1,241 @@
+#include "evaluation/pair_source.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+
+#include "dataset/image_cache.h"
+#include "features/feature_console.h"
+#include "features/feature_system_factory.h"
+
+namespace {
+
+// Pairs after the next one whose results the worker computes ahead; with
+// the next pair and the 'm' view this covers a block's first pairs before
+// the walk reaches them.
+constexpr int furtherPairs = 3;
+
+}  // namespace
+
+PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
+                       const GroundTruth* groundTruth, bool prefetch)
+    : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
+  for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
+  if (prefetch) worker = std::thread(&PairSource::work, this);
+}
+
+PairSource::~PairSource() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  changed.notify_all();
+  if (worker.joinable()) worker.join();
+}
+
+void PairSource::moveTo(const PairPosition& pair) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  place = pair;
+  // Every path belongs to one landmark only: the images of the landmarks
+  // before are not needed again. A step computing one keeps its own share.
+  for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
+    for (const std::string& path : *paths[firstKeptLandmark]) images.erase(path);
+  }
+  const std::size_t ordinal = walk.ordinal(pair);
+  const std::size_t keptFrom = pair.column > 0 ? ordinal - 1 : ordinal;  // an undo goes back one pair
+  pairResults.erase(pairResults.begin(), pairResults.lower_bound(keptFrom));
+  pairFlannMatches.erase(pairFlannMatches.begin(), pairFlannMatches.lower_bound(keptFrom));
+  changed.notify_all();
+}
+
+std::shared_ptr<PairSource::ImageSlot> PairSource::slot(const PairPosition& pair, std::size_t image) {
+  std::shared_ptr<ImageSlot>& found = images[(*paths[pair.landmark])[image]];
+  if (!found) found = std::make_shared<ImageSlot>();
+  return found;
+}
+
+PairSource::Progress& PairSource::progressOf(const Step& step) {
+  switch (step.kind) {
+    case Step::Kind::features:
+      return slot(step.pair, step.image)->features[step.pair.system];
+    case Step::Kind::results:
+      return pairResults[walk.ordinal(step.pair)];
+    case Step::Kind::flannMatches:
+      break;
+  }
+  return pairFlannMatches[walk.ordinal(step.pair)];
+}
+
+std::vector<PairSource::Step> PairSource::withPrerequisites(const Step& step) const {
+  if (step.kind == Step::Kind::features) return {step};
+  return {{Step::Kind::features, step.pair, step.pair.row}, {Step::Kind::features, step.pair, step.pair.column}, step};
+}
+
+void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
+  for (const Step& need : withPrerequisites(step)) {
+    for (;;) {
+      State& state = progressOf(need).state;
+      if (state == State::ready) break;
+      if (state == State::missing && !worker.joinable()) {
+        state = State::computing;
+        compute(need, lock);
+        break;
+      }
+      wanted = need;
+      changed.notify_all();
+      changed.wait(lock);
+    }
+    wanted.reset();
+    if (const std::exception_ptr error = progressOf(need).error) std::rethrow_exception(error);
+  }
+}
+
+void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
+  std::exception_ptr error;
+  if (step.kind == Step::Kind::features) {
+    const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
+    const std::string& landmark = walk.landmarkName(step.pair.landmark);
+    const std::string& path = (*paths[step.pair.landmark])[step.image];
+    FeatureSystem& system = *systems[step.pair.system];
+    ImageSlot::Features& features = image->features[step.pair.system];
+    lock.unlock();
+    // Only this thread computes now; the walk reads the slot once it is ready.
+    std::string console;
+    std::unique_ptr<DescriptorIndex> index;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      if (!image->loaded) image->warning = loadImageFile(image->file, landmark, path);
+      image->loaded = true;
+      const ConsoleCapture capture;
+      ensureFeatures(&system, step.pair.system, image->file);
+      console = capture.text();
+      index = std::make_unique<DescriptorIndex>(image->file.descriptors[step.pair.system]);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    lock.lock();
+    features.computeMs = took.count();
+    features.console = std::move(console);
+    features.index = std::move(index);
+    features.error = error;
+    features.state = State::ready;
+  } else {
+    const PairInput pairInput = input(step.pair, lock);
+    const std::string& landmark = walk.landmarkName(step.pair.landmark);
+    lock.unlock();
+    PairResults results;
+    std::vector<cv::DMatch> flannMatches;
+    try {
+      if (step.kind == Step::Kind::results) {
+        const std::optional<cv::Matx33d> truth =
+            groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name,
+                                                pairInput.columnImage.name)
+                        : std::nullopt;
+        results = computePair(pairInput, truth);
+      } else {
+        flannMatches = computeFlannMatches(pairInput);
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    const std::size_t ordinal = walk.ordinal(step.pair);
+    if (step.kind == Step::Kind::results) {
+      pairResults[ordinal] = {{State::ready, error}, std::move(results)};
+    } else {
+      pairFlannMatches[ordinal] = {{State::ready, error}, std::move(flannMatches)};
+    }
+  }
+  changed.notify_all();
+}
+
+PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
+  const std::shared_ptr<ImageSlot> row = slot(pair, pair.row);
+  const std::shared_ptr<ImageSlot> column = slot(pair, pair.column);
+  return {*systems[pair.system], pair.system, row->file, column->file, *column->features[pair.system].index};
+}
+
+double PairSource::reachImage(const PairPosition& pair, std::size_t image) {
+  std::unique_lock<std::mutex> lock(mutex);
+  const std::shared_ptr<ImageSlot> reached = slot(pair, image);
+  ImageSlot::Features& features = reached->features[pair.system];
+  const std::vector<cv::KeyPoint>& keypoints = reached->file.keypoints[pair.system];
+  if (features.state == State::ready && features.reached &&
+      (keypoints.empty() || reached->file.descriptors[pair.system].total() == 0)) {
+    // Every visit computes an empty slot again, and prints that again.
+    features.state = State::missing;
+    features.reached = false;
+  }
+  obtain({Step::Kind::features, pair, image}, lock);
+  if (!reached->warned) std::cerr << reached->warning << std::flush;
+  reached->warned = true;
+  const bool first = !features.reached;
+  if (first) std::cout << features.console << std::flush;
+  features.reached = true;
+  return first ? features.computeMs : 0;
+}
+
+PairInput PairSource::input(const PairPosition& pair) {
+  std::unique_lock<std::mutex> lock(mutex);
+  return input(pair, lock);
+}
+
+PairResults PairSource::results(const PairPosition& pair) {
+  std::unique_lock<std::mutex> lock(mutex);
+  obtain({Step::Kind::results, pair}, lock);
+  return pairResults[walk.ordinal(pair)].value;
+}
+
+std::vector<cv::DMatch> PairSource::flannMatches(const PairPosition& pair) {
+  std::unique_lock<std::mutex> lock(mutex);
+  obtain({Step::Kind::flannMatches, pair}, lock);
+  return pairFlannMatches[walk.ordinal(pair)].value;
+}
+
+bool PairSource::nextStep(Step& step) {
+  if (wanted && progressOf(*wanted).state == State::missing) {
+    step = *wanted;
+    return true;
+  }
+  if (walk.isEnd(place)) return false;
+  std::vector<Step> goals = {{Step::Kind::results, place}};
+  PairPosition ahead = walk.after(place);
+  if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
+  goals.push_back({Step::Kind::flannMatches, place});
+  for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
+    ahead = walk.after(ahead);
+    if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
+  }
+  for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
+    goals.push_back({Step::Kind::features, place, image});
+  }
+  for (const Step& goal : goals) {
+    for (const Step& need : withPrerequisites(goal)) {
+      const Progress& progress = progressOf(need);
+      if (progress.state == State::missing) {
+        step = need;
+        return true;
+      }
+      // What a failed step was needed for fails when the walk gets there.
+      if (progress.state == State::computing || progress.error) break;
+    }
+  }
+  return false;
+}
+
+void PairSource::work() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    Step step;
+    changed.wait(lock, [&] { return stopping || nextStep(step); });
+    if (stopping) return;
+    progressOf(step).state = State::computing;
+    compute(step, lock);
+  }
+}
+
+bool prefetchFromEnvironment() {
+  const char* setting = std::getenv("MATCHJUDGE_PREFETCH");
+  return setting == nullptr || std::string(setting) != "0";
+}
