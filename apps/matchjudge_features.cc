@@ -8,9 +8,15 @@
 // filter's lines go to standard output as in the tool.
 //
 // Exit status: 0 on success, 1 for an unknown system, an unreadable image or
-// an unwritable output file, 2 for a wrong argument count.
+// an output file that cannot be written (nothing is left of it then), 2 for
+// a wrong argument count.
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -19,6 +25,7 @@
 
 #include "dataset/grey_image.h"
 #include "features/feature_system_factory.h"
+#include "results/regular_file.h"
 
 namespace {
 
@@ -29,6 +36,42 @@ double millisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The output file, written beside its place and renamed there once it is
+// whole on the disk, so that a full disk or an error on the way leaves no
+// partial file.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path) : path(std::move(path)), partialPath(this->path + ".partial") {}
+  ~OutputFile() {
+    if (fd < 0) return;
+    ::close(fd);
+    ::unlink(partialPath.c_str());
+  }
+
+  bool open(std::string& error) {
+    fd = openRegularFile(partialPath, O_WRONLY | O_CREAT | O_TRUNC, error);
+    if (fd < 0) error = "cannot write " + path + ": " + error;
+    return fd >= 0;
+  }
+
+  bool commit(const std::string& text, std::string& error) {
+    int failure = writeAllAndSync(fd, text);
+    if (failure == 0 && ::rename(partialPath.c_str(), path.c_str()) != 0) failure = errno;
+    if (failure != 0) {
+      error = "cannot write " + path + ": " + std::strerror(failure);
+      return false;
+    }
+    ::close(fd);
+    fd = -1;
+    return true;
+  }
+
+ private:
+  std::string path;
+  std::string partialPath;
+  int fd = -1;
+};
+
 int fail(const std::string& message) {
   std::cerr << "matchjudge-features: " << message << std::endl;
   return failureStatus;
@@ -38,12 +81,13 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
   const std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex(systemName));
   if (!system) return fail("unknown system " + systemName + " (HARRIS, KLT, SIFT or SURF)");
 
-  const cv::Mat image = readGreyImage(imagePath);
-  if (image.empty()) return fail("cannot read an image from " + imagePath);
+  std::string refusal;
+  const cv::Mat image = readGreyImage(imagePath, &refusal);
+  if (image.empty()) return fail("cannot read an image from " + imagePath + ": " + refusal);
 
-  // Opened before the work, so that a bad output path costs nothing.
-  cv::FileStorage storage(outPath, cv::FileStorage::WRITE);
-  if (!storage.isOpened()) return fail("cannot write " + outPath);
+  std::string error;
+  OutputFile out(outPath);
+  if (!out.open(error)) return fail(error);
 
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
@@ -54,9 +98,12 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
   system->computeDescriptors(image, keypoints, descriptors);
   const double computeMs = millisecondsSince(computeStart);
 
+  // In memory; the output's extension chooses the format, as cv::FileStorage
+  // does for a file.
+  cv::FileStorage storage(outPath, cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
   cv::write(storage, "keypoints", keypoints);
   cv::write(storage, "descriptors", descriptors);
-  storage.release();
+  if (!out.commit(storage.releaseAndGetString(), error)) return fail(error);
 
   std::cerr << "kp " << keypoints.size() << " desc " << descriptors.rows << "x" << descriptors.cols
             << " detect_ms " << detectMs << " compute_ms " << computeMs << std::endl;

@@ -17,6 +17,8 @@ packages=(
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
   # screenshots of the window, to compare what it shows
   imagemagick
+  # a test compresses a decompression bomb of its own
+  zlib1g-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <zlib.h>
 
 #include "support/temp_folder.h"
 
@@ -107,3 +109,92 @@ TEST(FeaturesProgramErrors, BadSystemImageOrOutputFailsWithStatusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// Runs matchjudge-features after shell commands (e.g. "ulimit -v N;").
+Outcome runFeaturesAfter(const std::string& shellCommands, const TempFolder& folder,
+                         const std::vector<std::string>& arguments) {
+  std::string command = shellCommands + " exec " + quoted(MATCHJUDGE_BINARY_DIR "/matchjudge-features");
+  for (const std::string& argument : arguments) command += " " + quoted(argument);
+  command += " >" + quoted(folder.file("stdout")) + " 2>" + quoted(folder.file("stderr"));
+  const int raw = std::system(command.c_str());
+  Outcome outcome;
+  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  outcome.err = readAll(folder.file("stderr"));
+  return outcome;
+}
+
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+  const auto bigEndian = [](std::uint32_t value) {
+    return std::string{static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+                       static_cast<char>(value)};
+  };
+  const std::string typed = type + data;
+  png += bigEndian(static_cast<std::uint32_t>(data.size())) + typed +
+         bigEndian(static_cast<std::uint32_t>(
+             crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size()))));
+}
+
+// A real PNG of side x side black grey pixels, a few hundred kilobytes that
+// decode to side x side bytes.
+std::string blackPng(std::uint32_t side) {
+  std::string png = "\x89PNG\r\n\x1a\n";
+  std::string header;
+  for (int i = 0; i < 2; ++i) header += {static_cast<char>(side >> 24), static_cast<char>(side >> 16),
+                                         static_cast<char>(side >> 8), static_cast<char>(side)};
+  header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+  appendChunk(png, "IHDR", header);
+
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_RLE);
+  const std::vector<Bytef> row(side + 1, 0);  // filter byte and pixels
+  std::string compressed;
+  std::vector<Bytef> out(1 << 16);
+  for (std::uint32_t y = 0; y <= side; ++y) {
+    stream.next_in = const_cast<Bytef*>(row.data());
+    stream.avail_in = y < side ? static_cast<uInt>(row.size()) : 0;
+    const int flush = y < side ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, flush);
+      compressed.append(reinterpret_cast<const char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  appendChunk(png, "IDAT", compressed);
+  appendChunk(png, "IEND", "");
+  return png;
+}
+
+}  // namespace
+
+// 30000 x 30000 pixels in under a megabyte: decoded, it would take 900 MB
+// as grey and more on the way. Under a limit of 600 MB of address space the
+// program must refuse it from its header, naming it, and end cleanly.
+TEST(FeaturesProgramErrors, ADecompressionBombIsRefusedBeforeItIsDecoded) {
+  TempFolder folder;
+  const std::string bomb = folder.file("bomb.png");
+  std::ofstream(bomb, std::ios::binary) << blackPng(30000);
+  ASSERT_LT(std::filesystem::file_size(bomb), 2'000'000u);
+  const std::string out = folder.file("features.yml");
+  const Outcome outcome = runFeaturesAfter("ulimit -v 600000;", folder, {"SIFT", bomb, out});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "matchjudge-features: cannot read an image from " + bomb +
+                             ": an image of 30000 x 30000 pixels, above the limit of 250 megapixels\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// No file may grow beyond 4 KB, as on a nearly full disk (EFBIG instead of
+// ENOSPC; the signal it raises is ignored): SIFT's features of the
+// photograph take far more.
+TEST(FeaturesProgramErrors, AFullDiskLeavesNoPartialFile) {
+  TempFolder folder;
+  const std::string out = folder.file("features.yml");
+  const Outcome outcome = runFeaturesAfter("trap '' XFSZ; ulimit -f 4;", folder, {"SIFT", photograph, out});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "matchjudge-features: cannot write " + out + ": File too large\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
+}
