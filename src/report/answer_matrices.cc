@@ -24,11 +24,17 @@ constexpr double lineGap = 6;
 constexpr double packingShrink = 0.85;
 const std::string rowAxisTitle = "row image";
 
-double labelWidthOf(const LandmarkJudgements& landmark, const TextStyle& label) {
-  double width = textWidth(rowAxisTitle, axisStyle);
+// The widest image label.
+double widestLabel(const LandmarkJudgements& landmark, const TextStyle& label) {
+  double width = 0;
   for (const std::string& name : landmark.imageNames)
     width = std::max(width, textWidth(figureLabel(name, maxLabelWidth, label), label));
   return width;
+}
+
+void measureLabels(MatrixLayout& layout, const LandmarkJudgements& landmark) {
+  layout.labelHeight = widestLabel(landmark, layout.label);
+  layout.labelWidth = std::max(layout.labelHeight, textWidth(rowAxisTitle, axisStyle));
 }
 
 double labelFontFor(double cell) { return std::clamp(cell * 0.8, minLabelFont, maxLabelFont); }
@@ -46,7 +52,7 @@ void packTwoInHeight(MatrixLayout& layout, const LandmarkJudgements& landmark, s
   if (cell < std::max(layout.cell * packingShrink, comfortableCell)) return;
   layout.cell = cell;
   layout.label.size = labelFontFor(cell);
-  layout.labelWidth = labelWidthOf(landmark, layout.label);
+  measureLabels(layout, landmark);
 }
 
 std::string captionDetail(const LandmarkJudgements& landmark, int system) {
@@ -66,7 +72,7 @@ void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const Matrix
   const double side = n * layout.cell;
   const double slot_ = slotWidth(layout, n);
   const double matrixLeft = left + layout.labelWidth + labelGap + slot * (slot_ + matrixGap);
-  const double matrixTop = top + captionHeight + axisTitleHeight + layout.labelWidth + labelGap;
+  const double matrixTop = top + captionHeight + axisTitleHeight + layout.labelHeight + labelGap;
   drawText(cairo, featureSystemName(system), matrixLeft, top + 8, bodyStyle);
   drawText(cairo, figureLabel(captionDetail(landmark, system), slot_, smallStyle), matrixLeft,
            top + 16, smallStyle);
@@ -110,7 +116,7 @@ void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const Matrix
 }  // namespace
 
 double matrixLineHeight(const MatrixLayout& layout, size_t imageCount) {
-  return captionHeight + axisTitleHeight + layout.labelWidth + labelGap +
+  return captionHeight + axisTitleHeight + layout.labelHeight + labelGap +
          imageCount * layout.cell + lineGap;
 }
 
@@ -129,7 +135,7 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
     layout.label = TextStyle{maxLabelFont, false, black};
     // The labels' width depends on their font, and the font on the cells.
     for (int pass = 0; pass < 2; ++pass) {
-      layout.labelWidth = labelWidthOf(landmark, layout.label);
+      measureLabels(layout, landmark);
       const double byWidth =
           (width - layout.labelWidth - labelGap - (perLine - 1) * matrixGap) / (perLine * n);
       layout.cell = maxCell;

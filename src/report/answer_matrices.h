@@ -15,7 +15,8 @@ struct MatrixLayout {
   int perLine = 4;         // matrices side by side
   double cell = 16;        // side of a cell, points
   TextStyle label;         // of the image names
-  double labelWidth = 0;   // of the row labels, and height of the column labels
+  double labelWidth = 0;   // of the row labels with their heading
+  double labelHeight = 0;  // of the column labels, written upwards
 };
 
 // The landmark's heading above its first line of matrices.
