@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -47,6 +48,12 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     advice += " --ground-truth " + shellQuoted(folder.string());
   }
   if (options.minViewMs != CommandLine().minViewMs) advice += " --min-view-ms " + std::to_string(options.minViewMs);
+  // Another limit would judge a large image otherwise than before.
+  if (options.maxMegapixels != CommandLine().maxMegapixels) {
+    std::ostringstream megapixels;
+    megapixels << options.maxMegapixels;
+    advice += " --max-megapixels " + megapixels.str();
+  }
   endOnInterruption(advice);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;

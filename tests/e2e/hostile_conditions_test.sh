@@ -227,20 +227,23 @@ echo "ok: a fan of links and no display"
 # ---------------------------------------------------------------------------
 # A decompression bomb beside a photograph, under a limit of address space
 # far below what decoding it would take: the bomb is named and judged as
-# an unreadable image, the photograph as usual.
+# an unreadable image, the photograph as usual. The limit given is part of
+# the resume command.
 rm -rf "$work/set"
 mkdir -p "$work/set/bomb"
 cp "$fixtures/bridge/a.png" "$work/set/bomb/a.png"
 "$build/e2e-png-bomb" 30000 "$work/set/bomb/z.png"
 shown=0
-(cd "$work" && ulimit -v 4000000 && exec "$build/matchjudge" set > "$work/stdout" 2> "$work/stderr" < /dev/null) &
+(cd "$work" && ulimit -v 4000000 &&
+  exec "$build/matchjudge" --max-megapixels 120 set > "$work/stdout" 2> "$work/stderr" < /dev/null) &
 session_pid=$!
 judge y n n y
 wait_for_pair
-close_window
-wait_exit 0
-grep -q "^warning: an image of 30000 x 30000 pixels, above the limit of 250 megapixels, judged without features: set/bomb/z.png$" \
+kill_session INT
+grep -q "^warning: an image of 30000 x 30000 pixels, above the limit of 120 megapixels, judged without features: set/bomb/z.png$" \
   "$work/stderr" || fail "the bomb was not named: $(cat "$work/stderr")"
+grep -q "^matchjudge: interrupted; .* --resume .* --max-megapixels 120$" "$work/stderr" ||
+  fail "the resume command lacks the pixel limit: $(cat "$work/stderr")"
 rm -rf "$work/results"
 echo "ok: a decompression bomb"
 
