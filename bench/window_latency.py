@@ -5,8 +5,9 @@ Runs matchjudge on DATASET in a real window under Xvfb, answers y to every
 pair with real key presses (xdotool), and measures the time from the key that
 judges a pair to the line "Done computing matches" of the next pair, per
 system, separately for pairs whose features were cached and pairs that first
-had to compute them ("Calculating ..." lines in between). At the final key
-wait it reads the session's peak memory (VmHWM).
+had to compute them ("Calculating ..." lines in between), and the time from
+the key to the answer's line in the journal. At the final key wait it reads
+the session's peak memory (VmHWM).
 
     bench/window_latency.py BUILD_DIR DATASET
 """
@@ -22,6 +23,9 @@ import time
 
 # No "Done computing matches" this long after a key: that was the last pair.
 last_pair_silence = 20.0
+# How often, and how long at most, the journal is looked at for an answer.
+journal_poll = 0.0005
+journal_patience = 5.0
 
 
 def main():
@@ -64,6 +68,7 @@ def main():
                 lock.wait(0.1)
 
     samples = {}  # (system, computed) -> [seconds]
+    to_journal = []  # seconds from each key to its journal line
     system, position, focused, peak = None, 0, False, None
     while True:
         i = wait_for(lambda l: l == "Done computing matches" or l.startswith("Completed "), position)
@@ -84,8 +89,14 @@ def main():
             subprocess.check_call(["xdotool", "windowfocus", "--sync", window], env=env)
             time.sleep(0.5)  # a key sent while the new window settles can be lost
             focused = True
+        results = os.path.join(work, "results")
+        journal = os.path.join(results, os.listdir(results)[0], "session.journal")
+        journal_size = os.path.getsize(journal)
         pressed = time.monotonic()
         subprocess.check_call(["xdotool", "key", "y"], env=env)
+        while os.path.getsize(journal) == journal_size and time.monotonic() - pressed < journal_patience:
+            time.sleep(journal_poll)
+        to_journal.append(time.monotonic() - pressed)
         # After the last pair the program only waits for its final key.
         nxt = wait_for(lambda l: l == "Done computing matches", i + 1, timeout=last_pair_silence)
         if nxt is None:
@@ -111,6 +122,8 @@ def main():
     for (name, computed), values in sorted(samples.items(), key=lambda kv: ("HARRIS KLT SIFT SURF".find(kv[0][0]), kv[0][1])):
         print(f"{name:8} {'computed' if computed else 'cached':9} {len(values):5} "
               f"{statistics.median(values) * 1000:10.1f} {max(values) * 1000:8.1f}")
+    print(f"key to journal line: median {statistics.median(to_journal) * 1000:.1f} ms, "
+          f"max {max(to_journal) * 1000:.1f} ms over {len(to_journal)} answers")
     print(f"peak memory (VmHWM): {int(peak) / 1024:.1f} MiB")
 
 

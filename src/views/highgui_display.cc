@@ -52,6 +52,9 @@ HighguiDisplay::Fit HighguiDisplay::fitFor(cv::Size pictureSize) {
   fit.windowSize = cv::Size(static_cast<int>(std::lround(pictureSize.width * fit.shrink)),
                             static_cast<int>(std::lround(pictureSize.height * fit.shrink))) +
                    chrome;
+  // A narrow pair gets a window as wide as its bars, as OpenCV's own sizing
+  // gives it; the picture keeps its height, so it stays at 1:1, centred.
+  if (room) fit.windowSize.width = std::max(fit.windowSize.width, std::min(room->fullWidth, room->workArea.width));
   return fit;
 }
 

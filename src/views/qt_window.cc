@@ -1,5 +1,7 @@
 #include "views/qt_window.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QGraphicsView>
@@ -52,12 +54,15 @@ std::optional<WindowRoom> windowRoom(const char* windowName) {
   // be measured instead, as the window keeps it in the picture's aspect
   // ratio and leaves the rest blank.
   cv::Size chrome = sizeOf(window->frameGeometry().size()) - sizeOf(window->geometry().size());
+  int fullWidth = 0;
   for (const QWidget* bar : {static_cast<QWidget*>(window->findChild<QToolBar*>()),
                              static_cast<QWidget*>(window->findChild<QStatusBar*>())}) {
-    if (bar) chrome.height += bar->sizeHint().height();
+    if (!bar) continue;
+    chrome.height += bar->height();
+    fullWidth = std::max(fullWidth, bar->sizeHint().width());
   }
   const QRect area = screen->availableGeometry();
-  return WindowRoom{cv::Rect(area.x(), area.y(), area.width(), area.height()), chrome};
+  return WindowRoom{cv::Rect(area.x(), area.y(), area.width(), area.height()), chrome, fullWidth + chrome.width};
 }
 
 void repaintWindow(const char* windowName, int delayMs) {

@@ -16,6 +16,7 @@ void dropAutoRepeatedKeys();
 struct WindowRoom {
   cv::Rect workArea;  // the screen without its panels and docks
   cv::Size chrome;    // what the window adds around the picture: tool bar, status bar, frame
+  int fullWidth = 0;  // wide enough for the whole tool bar and a long status line
 };
 
 // Nothing when the window or its screen cannot be found.
