@@ -130,16 +130,14 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
   sessionRunning = false;
   const bool blocksWritten = tester.recorder.writeKeptBlocks();
   if (journal.hasFailedRecord()) {
-    return fail("the session was left while the journal could not be written; the answer it refused is to be "
-                "given again. " + advice);
+    return fail("the journal could not take the last answer, which is to be given again; " + advice);
   }
   if (!finished) {
     std::cerr << "matchjudge: the window was closed; " << advice << std::endl;
     return blocksWritten ? 0 : failureStatus;
   }
   if (!blocksWritten) {
-    return fail("results blocks could not be written; their answers are in the journal, and resuming writes "
-                "them. " + advice);
+    return fail("results blocks could not be written, and resuming writes them from the journal; " + advice);
   }
   // Nothing is left to resume: Ctrl+C at the last key wait just ends.
   stopEndingOnInterruption();
