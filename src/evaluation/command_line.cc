@@ -28,7 +28,8 @@ std::string commandLineUsage() {
     "                      text or OpenCV .xml/.yml); evidence.csv then counts the\n"
     "                      matches they confirm\n"
     "  --min-view-ms MS    a new pair must be on screen MS milliseconds before its\n"
-    "                      keys count; keys pressed sooner are dropped (default " +
+    "                      keys count; keys pressed sooner are dropped\n"
+    "                      (default " +
          std::to_string(CommandLine().minViewMs) + ", 0: no wait)\n"
     "  -h, --help          this text\n"
     "\n"

@@ -43,8 +43,8 @@ HighguiDisplay::Fit HighguiDisplay::fitFor(cv::Size pictureSize) {
   Fit fit;
   const std::optional<WindowRoom> room = windowRoom(windowName);
   const cv::Size chrome = room ? room->chrome : cv::Size();
-  if (room && !pictureSize.empty()) {
-    const cv::Size space = room->workArea.size() - chrome;
+  const cv::Size space = room ? room->workArea.size() - chrome : cv::Size();
+  if (!space.empty() && !pictureSize.empty()) {
     fit.shrink = std::min({1.0, static_cast<double>(space.width) / pictureSize.width,
                            static_cast<double>(space.height) / pictureSize.height});
     fit.origin = room->workArea.tl();

@@ -7,5 +7,5 @@ inline const char* const keyHelp =
     "  d  filtered matches (the first view)  f  all matches\n"
     "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
     "  ,  darker marks    .  lighter marks    b  black or white marks\n"
-    "  o  colour mode: f draws the matches that pass the filter blue, the rejected orange\n"
+    "  o  colour mode: f draws the matches that pass the filter blue, the others orange\n"
     "  h  this help, shown or hidden\n";
