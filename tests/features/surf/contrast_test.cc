@@ -4,6 +4,8 @@
 // keep nearly the same keypoints, and the unit-length descriptors of the
 // same points must stay nearly the same. An offset, a clamp, a rounding of
 // the responses or a normalisation that depends on the image breaks both.
+// And the default threshold must keep about as many points as the reference
+// SURF does on the same copies.
 
 #include <algorithm>
 #include <vector>
@@ -96,5 +98,30 @@ TEST_P(SurfContrastTest, ThresholdScaledBySquareKeepsPointsAndDescriptors) {
 
 INSTANTIATE_TEST_SUITE_P(HalfAndQuarter, SurfContrastTest,
                          testing::Values(ContrastCase{0.5, 0.95}, ContrastCase{0.25, 0.9}));
+
+// The reference SURF's keypoint counts on this photograph and on copies of
+// lower contrast around mid-grey (made as convert's "+level 20%,80%",
+// "35%,65%" and "42%,58%" make them, which the copies below reproduce up to
+// rounding). The default threshold must keep about as many points at every
+// contrast; a gain fitted at full contrast alone kept half as many at 16%.
+struct ReferenceCount {
+  double factor;
+  int keypoints;
+};
+
+constexpr ReferenceCount kReferenceCounts[] = {{1.0, 2554}, {0.6, 1962}, {0.3, 874}, {0.16, 133}};
+// Largest relative difference from the reference's count.
+constexpr double kCountTolerance = 0.15;
+
+TEST(SurfContrast, DefaultThresholdKeepsAsManyPointsAsTheReferenceAtEveryContrast) {
+  for (const ReferenceCount& reference : kReferenceCounts) {
+    cv::Mat copy;
+    photograph().convertTo(copy, CV_8U, reference.factor, 127.5 * (1 - reference.factor));
+    std::vector<cv::KeyPoint> keypoints;
+    SurfFeature2D::create()->detect(copy, keypoints);
+    EXPECT_NEAR(static_cast<double>(keypoints.size()) / reference.keypoints, 1.0, kCountTolerance)
+        << "contrast x" << reference.factor << ": " << keypoints.size() << " keypoints";
+  }
+}
 
 }  // namespace
