@@ -43,3 +43,26 @@ inline std::vector<std::filesystem::path> filesBelow(const std::string& folder) 
   std::sort(paths.begin(), paths.end());
   return paths;
 }
+
+// One ordered pair of a landmark's photographs, named
+// LANDMARK/ROW-COLUMN (file names without extension).
+struct OrderedPair {
+  std::string landmark;
+  std::string rowPath;
+  std::string columnPath;
+  std::string name;
+};
+
+// Every ordered pair of every landmark, pairs of a photograph with itself
+// included, in the order a session visits them.
+template <typename Landmarks>
+std::vector<OrderedPair> orderedPairs(const Landmarks& landmarks) {
+  const auto stem = [](const std::string& path) { return std::filesystem::path(path).stem().string(); };
+  std::vector<OrderedPair> pairs;
+  for (const auto& [landmark, paths] : landmarks) {
+    for (const std::string& row : paths) {
+      for (const std::string& column : paths) pairs.push_back({landmark, row, column, landmark + "/" + stem(row) + "-" + stem(column)});
+    }
+  }
+  return pairs;
+}
