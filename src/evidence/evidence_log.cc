@@ -11,6 +11,7 @@
 
 #include "dataset/image_file.h"
 #include "results/durable_file.h"
+#include "results/regular_file.h"
 
 namespace {
 
@@ -104,8 +105,9 @@ std::unique_ptr<EvidenceLog> EvidenceLog::openForAppending(const std::string& pa
 
 std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, evidenceMode);
-  if (fd < 0 || !writeDurably(fd, csvLine(evidenceHeader()))) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
+  const int failure = fd < 0 ? errno : writeAllAndSync(fd, csvLine(evidenceHeader()));
+  if (failure != 0) {
+    error = "cannot create " + path + ": " + std::strerror(failure);
     if (fd >= 0) {
       ::close(fd);
       ::unlink(path.c_str());
@@ -132,7 +134,11 @@ EvidenceLog::~EvidenceLog() {
 
 void EvidenceLog::recordAnswer(const AnsweredPair& pair, const PairEvidence& evidence, const PairTimes& times) {
   rows.push_back(evidenceRow(pair, evidence, times));
-  if (fd < 0 || !writeDurably(fd, csvLine(rows.back()))) reportFailure();
+  if (fd < 0) {
+    reportFailure(errno);
+  } else if (const int failure = writeAllAndSync(fd, csvLine(rows.back()))) {
+    reportFailure(failure);
+  }
 }
 
 void EvidenceLog::recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
@@ -148,17 +154,17 @@ void EvidenceLog::recordUndo(const std::string& landmark, const std::string& sys
   // The rename leaves fd writing to the replaced file: the new one is
   // opened for the rows to come.
   if (!replaceFileDurably(path, fileText(rows))) {
-    reportFailure();
+    reportFailure(errno);
     return;
   }
   if (fd >= 0) ::close(fd);
   fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) reportFailure();
+  if (fd < 0) reportFailure(errno);
 }
 
-void EvidenceLog::reportFailure() {
+void EvidenceLog::reportFailure(int failure) {
   if (failureReported) return;
   failureReported = true;
-  std::cerr << "matchjudge: cannot write " << path << " (" << std::strerror(errno)
+  std::cerr << "matchjudge: cannot write " << path << " (" << std::strerror(failure)
             << "); the answers still reach the journal and the results files" << std::endl;
 }

@@ -6,22 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "results/regular_file.h"
+
 namespace {
 
 constexpr mode_t fileMode = 0644;
 
 }  // namespace
-
-bool writeDurably(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return ::fsync(fd) == 0;
-}
 
 void syncFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -36,8 +27,8 @@ bool replaceFileDurably(const std::string& path, const std::string& text) {
   const std::string temporary = path + ".tmp";
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, fileMode);
   if (fd < 0) return false;
-  bool done = writeDurably(fd, text);
-  int failure = errno;
+  int failure = writeAllAndSync(fd, text);
+  bool done = failure == 0;
   ::close(fd);
   if (done && std::rename(temporary.c_str(), path.c_str()) != 0) {
     done = false;

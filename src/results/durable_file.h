@@ -3,11 +3,7 @@
 #include <string>
 
 // Writing that survives a crash or a power cut: what these report as done
-// is on the disk.
-
-// Writes all of text to fd, retrying after interruptions and short writes,
-// then waits until it is on the disk. False (errno set) on failure.
-bool writeDurably(int fd, const std::string& text);
+// is on the disk (see also writeAllAndSync in regular_file.h).
 
 // Makes a new or renamed entry of path's folder durable: a new file is
 // only found after a power cut once its folder's entry is on disk too.
