@@ -161,6 +161,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
                          featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
                          walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
+  placeEvidence(pair);
   viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
                              pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
   // Keys typed while the pair was being computed were meant for the pair

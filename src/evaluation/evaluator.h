@@ -56,6 +56,9 @@ class Evaluator {
   // the row's latest judgement is taken back.
   PairOutcome judgePair(PairSource& source, PairVisit& pair, bool canUndo);
   void showFlannMatches(PairSource& source, PairVisit& pair);
+  // Puts the evidence on pair into the status line when the operator asked
+  // for it, or takes it out.
+  void placeEvidence(const PairVisit& pair);
   // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
   void showView(PairSource& source, PairVisit& pair, int viewKey);
   // After the journal refused a line: no answer is taken until the
@@ -64,6 +67,9 @@ class Evaluator {
   bool waitForJournal();
 
   PictureDisplay& display;
+  // The operator's 'e': judging is blind to the evidence until asked; once
+  // asked, every pair shows it until 'e' again.
+  bool evidenceShown = false;
   SessionJournal* const journal;
   const ResumePlan* const resumePlan;
   EvidenceLog* const evidence;

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "evaluation/evaluator.h"
+#include "evidence/evidence_summary.h"
 
 namespace {
 
@@ -19,6 +20,8 @@ constexpr int mismatchKey = 'n';
 constexpr int blackOrWhiteKey = 'b';
 constexpr int colourModeKey = 'o';
 constexpr int helpKey = 'h';
+constexpr int inliersKey = 'r';
+constexpr int evidenceKey = 'e';
 
 constexpr int intensityStep = 5;
 constexpr int darkest = 0;
@@ -72,7 +75,14 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
     case flannKey:
       showFlannMatches(source, pair);
       break;
+    case inliersKey:
+      viewer.showInliers(rowImage, columnImage, results.evidence.filtered, results.evidence.homographyInlier);
+      break;
   }
+}
+
+void Evaluator::placeEvidence(const PairVisit& pair) {
+  viewer.status.extra = evidenceShown ? "evidence: " + evidenceSummary(pair.results.evidence) : "";
 }
 
 PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUndo) {
@@ -104,11 +114,17 @@ PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUn
       case helpKey:
         viewer.toggleHelp();
         break;
+      case evidenceKey:
+        evidenceShown = !evidenceShown;
+        placeEvidence(pair);
+        viewer.refreshStatus();
+        break;
       case pairKey:
       case filteredKey:
       case allMatchesKey:
       case keypointsKey:
       case flannKey:
+      case inliersKey:
         view = pair.key;
         showView(source, pair, view);
         break;

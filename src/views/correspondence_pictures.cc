@@ -96,21 +96,28 @@ cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, cons
   return correspond;
 }
 
-cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
-                               const std::vector<double>& dispgrad, double median, double dispGradFactor,
-                               int weight) {
+cv::Mat twoColourMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                                const std::vector<bool>& blue, int weight) {
   cv::Mat correspond;
   cv::cvtColor(composePair(first, second), correspond, cv::COLOR_GRAY2BGR);
   const int xOffset = viewableImage(first).cols;
-  const double threshold = median * dispGradFactor;
-  // The rejected first, so that where the two cross the passing stay on top.
-  for (const bool passing : {false, true}) {
+  for (const bool drawingBlue : {false, true}) {
     for (size_t i = 0; i < matches.size(); ++i) {
-      if (passesFilter(dispgrad, i, threshold) != passing) continue;
-      drawCorrespondence(correspond, matches[i], xOffset, passing ? passingMatchColour : rejectedMatchColour, weight);
+      const bool isBlue = i < blue.size() && blue[i];
+      if (isBlue != drawingBlue) continue;
+      drawCorrespondence(correspond, matches[i], xOffset, isBlue ? passingMatchColour : rejectedMatchColour, weight);
     }
   }
   return correspond;
+}
+
+cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                               const std::vector<double>& dispgrad, double median, double dispGradFactor,
+                               int weight) {
+  const double threshold = median * dispGradFactor;
+  std::vector<bool> passing(matches.size());
+  for (size_t i = 0; i < matches.size(); ++i) passing[i] = passesFilter(dispgrad, i, threshold);
+  return twoColourMatchesPicture(first, second, matches, passing, weight);
 }
 
 cv::Mat flannMatchesPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,

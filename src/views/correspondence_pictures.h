@@ -87,6 +87,12 @@ cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, cons
                                const std::vector<double>& dispgrad, double median, double dispGradFactor,
                                int drawIntensity, int weight = 1);
 
+// A colour picture of the grey pair with every match drawn, those with
+// blue[i] set in passingMatchColour, the others in rejectedMatchColour;
+// the orange first, so that where the two cross the blue stay on top.
+cv::Mat twoColourMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                                const std::vector<bool>& blue, int weight = 1);
+
 // 'f' in the colour mode: a colour picture of the grey pair with every
 // match drawn, those that 'd' draws in passingMatchColour, the others
 // (a match without a dispgrad value among them) in rejectedMatchColour.

@@ -13,6 +13,7 @@ const char* const keypointsView = "k: keypoints";
 const char* const allMatchesView = "f: all matches";
 const char* const filteredView = "d: filtered matches";
 const char* const flannView = "m: OpenCV's FLANN matches";
+const char* const inliersView = "r: RANSAC inliers blue, outliers orange";
 
 const char* const finishedTitle = "Correspond: the session is finished";
 
@@ -71,6 +72,13 @@ void CorrespondenceViewer::showFilteredMatches(const cv::Mat& first, const cv::M
   const int weight = markWeight(first, second);
   present(filteredMatchesPicture(first, second, matches, dispgrad, median, dispGradFactor, drawIntensity, weight),
           seamOf(first), filteredView, drawIntensity);
+}
+
+void CorrespondenceViewer::showInliers(const cv::Mat& first, const cv::Mat& second,
+                                       const std::vector<Match>& filtered, const std::vector<bool>& inlier) {
+  const int weight = markWeight(first, second);
+  present(twoColourMatchesPicture(first, second, filtered, inlier, weight), seamOf(first), inliersView,
+          status.greyLevel);
 }
 
 void CorrespondenceViewer::showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1,

@@ -35,6 +35,10 @@ class CorrespondenceViewer {
   void showFilteredMatches(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                            const std::vector<double>& dispgrad, double median, double dispGradFactor,
                            int drawIntensity);
+  // 'r': the filtered matches as RANSAC judged them, the inliers of the
+  // fitted homography in blue and the outliers in orange.
+  void showInliers(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& filtered,
+                   const std::vector<bool>& inlier);
   // 'm': OpenCV's own drawing of the matcher's result, in colour.
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
                         const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches);

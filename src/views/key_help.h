@@ -8,4 +8,6 @@ inline const char* const keyHelp =
     "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
     "  ,  darker marks    .  lighter marks    b  black or white marks\n"
     "  o  colour mode: f draws the matches that pass the filter blue, the others orange\n"
+    "  r  RANSAC view: filtered matches its homography explains blue, others orange\n"
+    "  e  evidence (counts, RANSAC inliers, ground truth) in the status line\n"
     "  h  this help, shown or hidden\n";

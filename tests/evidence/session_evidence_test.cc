@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int y = 'y', n = 'n', u = 'u';
+constexpr int y = 'y', n = 'n', u = 'u', e = 'e', r = 'r';
 
 // Two crops of a photograph, b 12 pixels to the right of a: a point (x, y)
 // of a is (x - 12, y) in b.
@@ -52,10 +52,10 @@ struct SessionRun {
   bool finished = false;
 };
 
-SessionRun judge(const TempFolder& temp, std::vector<int> keys, const GroundTruth* truth) {
+// The session of the data set in temp, answered by display's keys.
+SessionRun judge(const TempFolder& temp, RecordingDisplay& display, const GroundTruth* truth) {
   LandmarkMap imageFiles;
   FileFinder().findImageFiles(imageFiles, temp.string() + "/set");
-  RecordingDisplay display(std::move(keys));
   ResultsRecorder recorder(temp.string() + "/results/");
   std::string error;
   const auto evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
@@ -75,8 +75,8 @@ TEST(SessionEvidence, EveryAnsweredVisitHasARowAndAnUndoMarksTheOneItTakesBack) 
   writeCrops(temp);
   // HARRIS: (a, a) y, then at (a, b) the undo takes it back, (a, a) n,
   // (a, b) y, (b, a) n, (b, b) y; KLT (a, a) y, and the window is closed.
-  const std::vector<int> keys = {y, u, n, y, n, y, y};
-  const SessionRun run = judge(temp, keys, nullptr);
+  RecordingDisplay display({y, u, n, y, n, y, y});
+  const SessionRun run = judge(temp, display, nullptr);
   EXPECT_FALSE(run.finished);
 
   const std::vector<Row> rows = rowsOf(run.resultsFolder + EvidenceLog::fileName);
@@ -110,7 +110,8 @@ TEST(SessionEvidence, GroundTruthColumnsFollowTheLandmarksHomographies) {
   writeCrops(temp);
   GroundTruth truth;
   truth["bridge"].add("a", "b", aToB);
-  const SessionRun run = judge(temp, {y, y, y, y, y, y, y, y}, &truth);
+  RecordingDisplay display({y, y, y, y, y, y, y, y});
+  const SessionRun run = judge(temp, display, &truth);
 
   const std::vector<Row> rows = rowsOf(run.resultsFolder + EvidenceLog::fileName);
   ASSERT_EQ(rows.size(), 8u);  // HARRIS and KLT
@@ -127,6 +128,64 @@ TEST(SessionEvidence, GroundTruthColumnsFollowTheLandmarksHomographies) {
       EXPECT_LT(std::stod(row.cornerError), 1.0) << pair;
     }
   }
+}
+
+// Whether status, the status line of some pair, is that of pair k of 4.
+bool ofPair(const std::string& status, int k) {
+  return status.find("pair " + std::to_string(k) + "/4") != std::string::npos;
+}
+
+bool showsEvidence(const std::string& status) {
+  return status.find("evidence: keypoints ") != std::string::npos;
+}
+
+TEST(SessionEvidence, ThePanelIsHiddenUntilAskedForAndStaysUntilAskedAgain) {
+  TempFolder temp;
+  writeCrops(temp);
+  // Pair 1 judged blind; on pair 2 the panel is asked for; pair 3 opens
+  // with it and hides it; pair 4 opens blind.
+  RecordingDisplay display({y, e, y, e, y, y});
+  judge(temp, display, nullptr);
+  const std::vector<std::string>& statuses = display.statuses;
+  ASSERT_FALSE(statuses.empty());
+  for (const std::string& status : statuses) {
+    if (ofPair(status, 1) || ofPair(status, 4)) {
+      EXPECT_FALSE(showsEvidence(status)) << status;
+    }
+  }
+  std::vector<std::string> second, third;
+  for (const std::string& status : statuses) {
+    if (ofPair(status, 2)) second.push_back(status);
+    if (ofPair(status, 3)) third.push_back(status);
+  }
+  ASSERT_GE(second.size(), 2u);
+  ASSERT_GE(third.size(), 2u);
+  EXPECT_FALSE(showsEvidence(second.front()));
+  EXPECT_TRUE(showsEvidence(second.back())) << second.back();
+  EXPECT_TRUE(showsEvidence(third.front())) << third.front();
+  EXPECT_FALSE(showsEvidence(third.back())) << third.back();
+  EXPECT_NE(second.back().find(" filtered | homography "), std::string::npos) << second.back();
+}
+
+TEST(SessionEvidence, TheRansacViewDrawsTheFilteredMatchesInTheTwoColours) {
+  TempFolder temp;
+  writeCrops(temp);
+  // A self-pair: every filtered match is an inlier of the identity.
+  RecordingDisplay display({r});
+  judge(temp, display, nullptr);
+  ASSERT_EQ(display.pictures.size(), 2u);  // 'd', then 'r'
+  const cv::Mat& picture = display.pictures.back();
+  ASSERT_EQ(picture.type(), CV_8UC3);
+  const cv::Vec3b blue(178, 114, 0), orange(0, 159, 230);
+  int blues = 0, oranges = 0;
+  for (auto pixel = picture.begin<cv::Vec3b>(); pixel != picture.end<cv::Vec3b>(); ++pixel) {
+    blues += *pixel == blue;
+    oranges += *pixel == orange;
+  }
+  EXPECT_GT(blues, 100);
+  EXPECT_EQ(oranges, 0);
+  EXPECT_NE(display.statuses.back().find("r: RANSAC inliers blue, outliers orange"), std::string::npos)
+      << display.statuses.back();
 }
 
 }  // namespace
