@@ -18,26 +18,32 @@ std::string percentOf(int part, int whole) {
   return whole == 0 ? "" : " (" + std::to_string(static_cast<int>(std::lround(100.0 * part / whole))) + "%)";
 }
 
+std::string joined(const std::array<double, correctnessRadiiPx.size()>& values, int decimals) {
+  std::string text;
+  for (const double value : values) text += (text.empty() ? "" : "/") + fixed(value, decimals);
+  return text;
+}
+
 }  // namespace
 
 std::string evidenceSummary(const PairEvidence& evidence) {
-  std::string text = "keypoints " + std::to_string(evidence.rowKeypoints) + " x " +
-                     std::to_string(evidence.columnKeypoints) + " | " + std::to_string(evidence.ratioMatches) +
-                     " matches, " + std::to_string(evidence.filteredMatches) + " filtered | ";
-  if (evidence.homographyInliers) {
-    text += "homography " + std::to_string(*evidence.homographyInliers) + " inliers" +
-            percentOf(*evidence.homographyInliers, evidence.filteredMatches);
+  std::string text = evidence.homographyInliers
+                         ? "H inliers " + std::to_string(*evidence.homographyInliers) + "/" +
+                               std::to_string(evidence.filteredMatches) +
+                               percentOf(*evidence.homographyInliers, evidence.filteredMatches)
+                         : std::string("no H");
+  text += evidence.fundamentalInliers ? ", F " + std::to_string(*evidence.fundamentalInliers) : std::string(", no F");
+  text += ", " + fixed(ransacThresholdPx, 0) + " px | ";
+  if (evidence.groundTruth) {
+    const GroundTruthEvidence& truth = *evidence.groundTruth;
+    std::array<double, correctnessRadiiPx.size()> correct{};
+    for (std::size_t i = 0; i < correct.size(); ++i) correct[i] = truth.correct[i];
+    text += "GT correct " + joined(correct, 0) + " at " + joined(correctnessRadiiPx, 0) + " px";
+    if (truth.cornerErrorPx) text += ", corner error " + fixed(*truth.cornerErrorPx, 1) + " px";
   } else {
-    text += "no homography";
+    text += "no GT";
   }
-  text += evidence.fundamentalInliers ? ", fundamental " + std::to_string(*evidence.fundamentalInliers)
-                                      : std::string(", no fundamental matrix");
-  text += ", at " + fixed(ransacThresholdPx, 0) + " px | ";
-  if (!evidence.groundTruth) return text + "no ground truth";
-  const GroundTruthEvidence& truth = *evidence.groundTruth;
-  text += "ground truth " + std::to_string(truth.correct[0]) + " / " + std::to_string(truth.correct[1]) + " / " +
-          std::to_string(truth.correct[2]) + " correct at " + fixed(correctnessRadiiPx[0], 0) + " / " +
-          fixed(correctnessRadiiPx[1], 0) + " / " + fixed(correctnessRadiiPx[2], 0) + " px";
-  if (truth.cornerErrorPx) text += ", corners " + fixed(*truth.cornerErrorPx, 1) + " px off";
-  return text;
+  return text + " | filtered " + std::to_string(evidence.filteredMatches) + " of " +
+         std::to_string(evidence.ratioMatches) + " matches | keypoints " + std::to_string(evidence.rowKeypoints) +
+         " x " + std::to_string(evidence.columnKeypoints);
 }

@@ -24,10 +24,10 @@ std::string windowTitle(const PairPlace& place) {
 }
 
 std::string statusLine(const WindowStatus& status) {
-  std::string line = status.place.pairCount == 0 ? std::string() : placeText(status.place, separator) + separator;
+  std::string line = status.extra.empty() ? std::string() : status.extra + separator;
+  if (status.place.pairCount != 0) line += placeText(status.place, separator) + separator;
   line += "view " + status.view + separator + marksText(status);
   if (!status.lastAction.empty()) line += separator + status.lastAction;
-  if (!status.extra.empty()) line += separator + status.extra;
   return line + separator + "h: help";
 }
 

@@ -26,7 +26,7 @@ struct WindowStatus {
   bool colourMarks = false;  // the colour mode: 'f' tells passing and rejected matches apart
   std::string lastAction;   // what the latest answer or undo did; empty before the first
   // Set by whoever has more to say about the pair (for example evidence on
-  // it); shown at the end of the line.
+  // it); shown first, where a narrow window does not cut it off.
   std::string extra;
 };
 
@@ -37,8 +37,8 @@ constexpr const char* windowName = "Correspond";
 // name while no pair has been placed.
 std::string windowTitle(const PairPlace& place);
 
-// The place as the title gives it, then the view, the marks and the last
-// action, separated by " | ".
+// The extra text, the place as the title gives it, then the view, the
+// marks and the last action, separated by " | ".
 std::string statusLine(const WindowStatus& status);
 
 // The last actions, naming the pair row -> column.

@@ -26,13 +26,10 @@ TEST(EvidenceSummary, SaysWhatWasFoundAndWhatIsMissing) {
   };
   const Case cases[] = {
       {full,
-       "keypoints 412 x 398 | 120 matches, 97 filtered | homography 90 inliers (93%), fundamental 93, at 3 px | "
-       "ground truth 70 / 88 / 91 correct at 1 / 3 / 5 px, corners 1.2 px off"},
-      {noTruthNoModel,
-       "keypoints 10 x 0 | 0 matches, 0 filtered | no homography, no fundamental matrix, at 3 px | no ground truth"},
-      {truthWithoutFit,
-       "keypoints 10 x 0 | 0 matches, 3 filtered | no homography, no fundamental matrix, at 3 px | "
-       "ground truth 1 / 2 / 3 correct at 1 / 3 / 5 px"},
+       "H inliers 90/97 (93%), F 93, 3 px | GT correct 70/88/91 at 1/3/5 px, corner error 1.2 px | filtered 97 of "
+       "120 matches | keypoints 412 x 398"},
+      {noTruthNoModel, "no H, no F, 3 px | no GT | filtered 0 of 0 matches | keypoints 10 x 0"},
+      {truthWithoutFit, "no H, no F, 3 px | GT correct 1/2/3 at 1/3/5 px | filtered 3 of 0 matches | keypoints 10 x 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(evidenceSummary(c.evidence), c.summary);
 }

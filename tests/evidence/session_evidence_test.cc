@@ -136,7 +136,7 @@ bool ofPair(const std::string& status, int k) {
 }
 
 bool showsEvidence(const std::string& status) {
-  return status.find("evidence: keypoints ") != std::string::npos;
+  return status.find("evidence: ") != std::string::npos;
 }
 
 TEST(SessionEvidence, ThePanelIsHiddenUntilAskedForAndStaysUntilAskedAgain) {
@@ -164,7 +164,8 @@ TEST(SessionEvidence, ThePanelIsHiddenUntilAskedForAndStaysUntilAskedAgain) {
   EXPECT_TRUE(showsEvidence(second.back())) << second.back();
   EXPECT_TRUE(showsEvidence(third.front())) << third.front();
   EXPECT_FALSE(showsEvidence(third.back())) << third.back();
-  EXPECT_NE(second.back().find(" filtered | homography "), std::string::npos) << second.back();
+  // First on the line, so that a narrow window still shows it.
+  EXPECT_EQ(second.back().rfind("evidence: H inliers ", 0), 0u) << second.back();
 }
 
 TEST(SessionEvidence, TheRansacViewDrawsTheFilteredMatchesInTheTwoColours) {

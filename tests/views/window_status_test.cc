@@ -23,9 +23,9 @@ TEST(StatusLine, AddsViewMarksLastActionAndExtraText) {
   status.lastAction = recordedAction(true, "a", "a");
   status.extra = "evidence: 12 inliers";
   EXPECT_EQ(statusLine(status),
-            "bridge | HARRIS | a x b | pair 2/4 | landmark 1/2 | view d: filtered matches | marks grey 125, colour "
-            "mode: in f blue passes the filter, orange is rejected | recorded match for a -> a | evidence: 12 "
-            "inliers | h: help");
+            "evidence: 12 inliers | bridge | HARRIS | a x b | pair 2/4 | landmark 1/2 | view d: filtered matches | "
+            "marks grey 125, colour mode: in f blue passes the filter, orange is rejected | recorded match for a -> a "
+            "| h: help");
 }
 
 TEST(StatusLine, NamesTheLastActions) {
