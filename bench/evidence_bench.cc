@@ -1,7 +1,9 @@
 // What the geometric evidence adds to the computation of a pair.
 //
-// match+filter/SYSTEM/LANDMARK/A-B: matching and the displacement-gradient
-//   filter, as the session ran them before the evidence;
+// match+filter/SYSTEM/LANDMARK/A-B: matching (against the column image's
+//   descriptor index, built beforehand as the session keeps it) and the
+//   displacement-gradient filter, as the session ran them before the
+//   evidence;
 // match+filter+evidence/...: computePair, the session's computation of the
 //   pair, which adds the evidence (RANSAC homography and fundamental matrix
 //   with USAC_MAGSAC, ground-truth counts when the landmark has any);
@@ -25,6 +27,7 @@
 #include "evaluation/pair_computation.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system_factory.h"
+#include "matching/descriptor_matching.h"
 
 #include "bench_support.h"
 
@@ -62,7 +65,8 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
     ensureFeatures(&system, systemIndex, row);
     ensureFeatures(&system, systemIndex, column);
   }
-  const PairInput input{system, systemIndex, row, column};
+  const DescriptorIndex columnIndex(column.descriptors[systemIndex]);
+  const PairInput input{system, systemIndex, row, column, columnIndex};
   const std::optional<cv::Matx33d> truth = groundTruthHomography(all.groundTruth, landmark, row.name, column.name);
   PairResults results = computePair(input, truth);
   const MatchedPair matched{input.rowKeypoints().size(), input.columnKeypoints().size(), results.matches,
@@ -72,8 +76,8 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
     switch (stage) {
       case Stage::matchAndFilter: {
         std::vector<Match> matches;
-        system.matchDescriptors(input.rowKeypoints(), input.rowDescriptors(), input.columnKeypoints(),
-                                input.columnDescriptors(), matches);
+        matchDescriptors(input.rowKeypoints(), input.rowDescriptors(), input.columnKeypoints(), columnIndex,
+                         matches);
         std::vector<double> dispgrad;
         double median = 0;
         system.filterByDisplacementGradient(matches, dispgrad, median);
