@@ -24,6 +24,12 @@ shot() {
   import -window "$(window_id)" "$work/$1.png"
 }
 differing_pixels() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
+# shot_changed NAME BEFORE: a screenshot that differs from BEFORE's, should
+# the window take long to repaint; the last one taken when none does.
+shot_changed() {
+  local tries=0
+  while shot "$1" && [ "$(differing_pixels "$2" "$1")" = 0 ] && [ $tries -lt 10 ]; do tries=$((tries + 1)); done
+}
 # pixels_of NAME HEX: how many pixels of the screenshot have exactly that colour.
 pixels_of() {
   convert "$work/$1.png" -format %c histogram:info:- | awk -v hex="#$2" 'toupper($3) == hex {n += $1} END {print n + 0}'
@@ -55,13 +61,13 @@ expect_title "Correspond: solo, KLT, a x a, pair 1/1, landmark 1/1"
 # (rejected); of an image with itself every match passes.
 shot white_filtered
 press o f
-shot colour_all
+shot_changed colour_all white_filtered
 [ "$(differing_pixels white_filtered colour_all)" -gt 0 ] || fail "the colour mode changed nothing"
 [ "$(pixels_of colour_all 0072B2)" -gt 50 ] || fail "no blue matches in the colour mode"
 [ "$(pixels_of white_filtered 0072B2)" -eq 0 ] || fail "blue marks outside the colour mode"
 press o d b
 wait_for_line 0 1
-shot black_filtered
+shot_changed black_filtered white_filtered
 [ "$(differing_pixels white_filtered black_filtered)" -gt 0 ] || fail "black marks look like white ones"
 press y
 judge y y
