@@ -13,6 +13,7 @@
 #include "dataset/image_file.h"
 #include "evaluation/block_writer.h"
 #include "features/feature_system.h"
+#include "results/durable_file.h"
 #include "results/regular_file.h"
 
 namespace {
@@ -65,22 +66,6 @@ std::string landmarkFileText(const std::string& path) {
   return text;
 }
 
-// Replaces the file at path by text, whole: a copy beside it is written,
-// synced and renamed over it.
-bool replaceFile(const std::string& path, const std::string& text, std::string& error) {
-  const std::string copy = path + ".rebuilt";
-  const int fd = openRegularFile(copy, O_WRONLY | O_CREAT | O_TRUNC, error);
-  if (fd < 0) return false;
-  const int writeError = writeAllAndSync(fd, text);
-  ::close(fd);
-  if (writeError != 0 || ::rename(copy.c_str(), path.c_str()) != 0) {
-    error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : errno);
-    ::unlink(copy.c_str());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap& imageFiles,
@@ -111,7 +96,7 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
 bool writeMissingBlocks(const SessionResume& resume) {
   for (const auto& [file, text] : resume.rebuiltFiles) {
     std::string error;
-    if (!replaceFile(file, text, error)) {
+    if (!replaceFileDurably(file, text, error)) {
       std::cerr << "matchjudge: " << error << std::endl;
       return false;
     }

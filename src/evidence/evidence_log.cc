@@ -120,10 +120,7 @@ std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::s
 
 std::unique_ptr<EvidenceLog> EvidenceLog::resume(const EvidenceResume& resume, std::string& error) {
   if (resume.rewrite) {
-    if (!replaceFileDurably(resume.path, fileText(resume.rows))) {
-      error = "cannot write " + resume.path + ": " + std::strerror(errno);
-      return nullptr;
-    }
+    if (!replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
   }
   return openForAppending(resume.path, resume.rows, error);
 }
@@ -134,11 +131,8 @@ EvidenceLog::~EvidenceLog() {
 
 void EvidenceLog::recordAnswer(const AnsweredPair& pair, const PairEvidence& evidence, const PairTimes& times) {
   rows.push_back(evidenceRow(pair, evidence, times));
-  if (fd < 0) {
-    reportFailure(errno);
-  } else if (const int failure = writeAllAndSync(fd, csvLine(rows.back()))) {
-    reportFailure(failure);
-  }
+  const int failure = fd < 0 ? EBADF : writeAllAndSync(fd, csvLine(rows.back()));
+  if (failure != 0) reportFailure("cannot write " + path + ": " + std::strerror(failure));
 }
 
 void EvidenceLog::recordUndo(const std::string& landmark, const std::string& system, const std::string& rowImage,
@@ -153,18 +147,19 @@ void EvidenceLog::recordUndo(const std::string& landmark, const std::string& sys
   }
   // The rename leaves fd writing to the replaced file: the new one is
   // opened for the rows to come.
-  if (!replaceFileDurably(path, fileText(rows))) {
-    reportFailure(errno);
+  std::string error;
+  if (!replaceFileDurably(path, fileText(rows), error)) {
+    reportFailure(error);
     return;
   }
   if (fd >= 0) ::close(fd);
   fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) reportFailure(errno);
+  if (fd < 0) reportFailure("cannot reopen " + path + ": " + std::strerror(errno));
 }
 
-void EvidenceLog::reportFailure(int failure) {
+void EvidenceLog::reportFailure(const std::string& what) {
   if (failureReported) return;
   failureReported = true;
-  std::cerr << "matchjudge: cannot write " << path << " (" << std::strerror(failure)
-            << "); the answers still reach the journal and the results files" << std::endl;
+  std::cerr << "matchjudge: " << what << "; the answers still reach the journal and the results files"
+            << std::endl;
 }

@@ -72,7 +72,7 @@ class EvidenceLog {
       : fd(fd), path(std::move(path)), rows(std::move(rows)) {}
   static std::unique_ptr<EvidenceLog> openForAppending(const std::string& path, std::vector<CsvRow> rows,
                                                        std::string& error);
-  void reportFailure(int failure);  // an errno
+  void reportFailure(const std::string& what);
 
   int fd;
   std::string path;

@@ -5,14 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "results/regular_file.h"
-
-namespace {
-
-constexpr mode_t fileMode = 0644;
-
-}  // namespace
 
 void syncFolderOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -23,20 +18,17 @@ void syncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
-bool replaceFileDurably(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, fileMode);
+std::string replacementCopyOf(const std::string& path) { return path + ".tmp"; }
+
+bool replaceFileDurably(const std::string& path, const std::string& text, std::string& error) {
+  const std::string copy = replacementCopyOf(path);
+  const int fd = openRegularFile(copy, O_WRONLY | O_CREAT | O_TRUNC, error);
   if (fd < 0) return false;
-  int failure = writeAllAndSync(fd, text);
-  bool done = failure == 0;
+  const int writeError = writeAllAndSync(fd, text);
   ::close(fd);
-  if (done && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    done = false;
-    failure = errno;
-  }
-  if (!done) {
-    ::unlink(temporary.c_str());
-    errno = failure;
+  if (writeError != 0 || std::rename(copy.c_str(), path.c_str()) != 0) {
+    error = "cannot write " + path + ": " + std::strerror(writeError != 0 ? writeError : errno);
+    ::unlink(copy.c_str());
     return false;
   }
   syncFolderOf(path);

@@ -9,7 +9,11 @@
 // only found after a power cut once its folder's entry is on disk too.
 void syncFolderOf(const std::string& path);
 
-// Replaces the file at path by one holding exactly text, through a
-// temporary file beside it and a rename, so that path always holds either
-// the old text or the new. False (errno set) on failure.
-bool replaceFileDurably(const std::string& path, const std::string& text);
+// The copy beside path that replaceFileDurably writes first.
+std::string replacementCopyOf(const std::string& path);
+
+// Replaces the file at path by one holding exactly text: a copy beside it
+// is written, synced and renamed over it, so that path always holds either
+// the old text or the new. False, with error naming path, on failure; the
+// copy is removed then.
+bool replaceFileDurably(const std::string& path, const std::string& text, std::string& error);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "results/file_lock.h"
+#include "results/durable_file.h"
 #include "results/regular_file.h"
 #include "results/text_excerpt.h"
 
@@ -130,15 +131,6 @@ bool namesListedImages(const JournalEvent& event, const JournalListing& listing)
   return listed(event.rowImage) && listed(event.columnImage);
 }
 
-// A new file survives a power cut only once its folder's entry is on disk too.
-void syncFolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
 
 }  // namespace
 

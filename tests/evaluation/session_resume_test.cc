@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "results/durable_file.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -124,7 +125,7 @@ TEST_P(LandmarkFileOnResume, IsRebuiltFromTheJournalOrRefused) {
   const SessionResume resume = prepareResume(run.results, run.imageFiles, run.folder);
   ASSERT_TRUE(writeMissingBlocks(resume));
   EXPECT_EQ(readFile(run.file), harris + klt + sift + surf);
-  EXPECT_FALSE(fs::exists(run.file + ".rebuilt"));
+  EXPECT_FALSE(fs::exists(replacementCopyOf(run.file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
