@@ -69,12 +69,6 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
   std::optional<PairPosition> previous;  // the pair visited last
   while (!cursor.done()) {
     const PairPosition at = cursor.pair();
-    session.source.moveTo(at);
-    if (!previous || previous->landmark != at.landmark) enterLandmark(session, at);
-    if (!previous || !SessionWalk::sameBlock(*previous, at)) enterBlock(session, at);
-    if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
-    previous = at;
-
     const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
     const std::vector<std::string>& names = session.imageNames;
     const std::string& landmark = walk.landmarkName(at.landmark);
@@ -83,6 +77,11 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     std::chrono::steady_clock::time_point shown;
     PairOutcome outcome;
     try {
+      session.source.moveTo(at);
+      if (!previous || previous->landmark != at.landmark) enterLandmark(session, at);
+      if (!previous || !SessionWalk::sameBlock(*previous, at)) enterBlock(session, at);
+      if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
+      previous = at;
       pair.emplace(showPair(session, at));
       shown = std::chrono::steady_clock::now();
       outcome = judgePair(session.source, *pair, cursor.canUndo());

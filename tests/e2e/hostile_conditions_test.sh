@@ -72,7 +72,8 @@ else
   # and no further answer is taken.
   given=2
   while [ "$(grep -c -F "no answer is taken until the journal can be written" "$work/stderr" || true)" -eq 0 ]; do
-    [ $given -lt 12 ] || fail "the journal never met the full disk"
+    # About 350 bytes a line: the journal needs a new page by the 11th.
+    [ $given -lt 13 ] || fail "the journal never met the full disk"
     wait_for_pair
     press "${answers[$given]}"
     given=$((given + 1))
