@@ -33,8 +33,10 @@ std::string readAll(const std::string& path) {
   return content.str();
 }
 
-Outcome runFeatures(const TempFolder& folder, const std::vector<std::string>& arguments) {
-  std::string command = quoted(MATCHJUDGE_BINARY_DIR "/matchjudge-features");
+// Runs matchjudge-features, after shellCommands (e.g. "ulimit -v N;").
+Outcome runFeatures(const TempFolder& folder, const std::vector<std::string>& arguments,
+                    const std::string& shellCommands = "") {
+  std::string command = shellCommands + " exec " + quoted(MATCHJUDGE_BINARY_DIR "/matchjudge-features");
   for (const std::string& argument : arguments) command += " " + quoted(argument);
   command += " >" + quoted(folder.file("stdout")) + " 2>" + quoted(folder.file("stderr"));
   const int raw = std::system(command.c_str());
@@ -110,22 +112,6 @@ TEST(FeaturesProgramErrors, BadSystemImageOrOutputFailsWithStatusOne) {
 
 }  // namespace
 
-namespace {
-
-// Runs matchjudge-features after shell commands (e.g. "ulimit -v N;").
-Outcome runFeaturesAfter(const std::string& shellCommands, const TempFolder& folder,
-                         const std::vector<std::string>& arguments) {
-  std::string command = shellCommands + " exec " + quoted(MATCHJUDGE_BINARY_DIR "/matchjudge-features");
-  for (const std::string& argument : arguments) command += " " + quoted(argument);
-  command += " >" + quoted(folder.file("stdout")) + " 2>" + quoted(folder.file("stderr"));
-  const int raw = std::system(command.c_str());
-  Outcome outcome;
-  outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.err = readAll(folder.file("stderr"));
-  return outcome;
-}
-
-}  // namespace
 
 // 30000 x 30000 pixels in under a megabyte: decoded, it would take 900 MB
 // as grey and more on the way. Under a limit of 600 MB of address space the
@@ -136,7 +122,7 @@ TEST(FeaturesProgramErrors, ADecompressionBombIsRefusedBeforeItIsDecoded) {
   std::ofstream(bomb, std::ios::binary) << blackPng(30000);
   ASSERT_LT(std::filesystem::file_size(bomb), 2'000'000u);
   const std::string out = folder.file("features.yml");
-  const Outcome outcome = runFeaturesAfter("ulimit -v 600000;", folder, {"SIFT", bomb, out});
+  const Outcome outcome = runFeatures(folder, {"SIFT", bomb, out}, "ulimit -v 600000;");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "matchjudge-features: cannot read an image from " + bomb +
                              ": an image of 30000 x 30000 pixels, above the limit of 250 megapixels\n");
@@ -149,7 +135,7 @@ TEST(FeaturesProgramErrors, ADecompressionBombIsRefusedBeforeItIsDecoded) {
 TEST(FeaturesProgramErrors, AFullDiskLeavesNoPartialFile) {
   TempFolder folder;
   const std::string out = folder.file("features.yml");
-  const Outcome outcome = runFeaturesAfter("trap '' XFSZ; ulimit -f 4;", folder, {"SIFT", photograph, out});
+  const Outcome outcome = runFeatures(folder, {"SIFT", photograph, out}, "trap '' XFSZ; ulimit -f 4;");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "matchjudge-features: cannot write " + out + ": File too large\n");
   EXPECT_FALSE(std::filesystem::exists(out));

@@ -31,6 +31,17 @@ wait_for_error() {
   done
 }
 
+# csv_file A B ANSWERS...: the landmark file of the images A and B with the
+# 16 answers (1 or 0) in session order, without its last line end.
+csv_file() {
+  local a=$1 b=$2 system
+  shift 2
+  for system in HARRIS KLT SIFT SURF; do
+    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
+    shift 4
+  done
+}
+
 journal_events() {  # the answers and undos the journal of folder $1 holds
   grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
 }
@@ -110,12 +121,7 @@ else
   wait_for_line "Completed 4/4 (100%) comparisons for this system" 1
   press q
   wait_exit 0
-  header="HARRIS,a$long,b$long"
-  block() { printf '%s\n%s\n%s\n' "$1,a$long,b$long" "a$long,$2,$3," "b$long,$4,$5,"; }
-  expect_file "$results/bridge.csv" "$(block HARRIS 1 0 0 1)
-$(block KLT 0 1 1 0)
-$(block SIFT 1 1 0 0)
-$(block SURF 0 1 0 1)
+  expect_file "$results/bridge.csv" "$(csv_file "a$long" "b$long" 1 0 0 1  0 1 1 0  1 1 0 0  0 1 0 1)
 "
   umount "$mounted"
   mounted=
@@ -148,18 +154,7 @@ judge y y y y  y y y y  y y y y
 wait_for_line "Completed 4/4 (100%) comparisons for this system" 3
 press q
 wait_exit 0
-expect_file "$results/bridge.csv" "HARRIS,a,b
-a,1,0,
-b,0,1,
-KLT,a,b
-a,1,1,
-b,1,1,
-SIFT,a,b
-a,1,1,
-b,1,1,
-SURF,a,b
-a,1,1,
-b,1,1,
+expect_file "$results/bridge.csv" "$(csv_file a b 1 0 0 1  1 1 1 1  1 1 1 1  1 1 1 1)
 "
 rm -rf "$work/results"
 echo "ok: one process per results folder"
@@ -180,18 +175,7 @@ press q
 wait_exit 0
 grep -q "results/.* is the results folder of a matchjudge session: not scanned as photographs" "$work/stderr" ||
   fail "the results folder was not said to be left out: $(cat "$work/stderr")"
-expect_file "$work/set/$results/bridge.csv" "HARRIS,a,b
-a,1,1,
-b,0,0,
-KLT,a,b
-a,1,1,
-b,1,1,
-SIFT,a,b
-a,1,1,
-b,1,1,
-SURF,a,b
-a,1,1,
-b,1,1,
+expect_file "$work/set/$results/bridge.csv" "$(csv_file a b 1 1 0 0  1 1 1 1  1 1 1 1  1 1 1 1)
 "
 sleep 1  # a folder of its own for the next start
 start_in set .
