@@ -1,19 +1,38 @@
 #!/usr/bin/env python3
 """Latency of the real window, as the operator feels it.
 
-Runs matchjudge on DATASET in a real window under Xvfb, answers y to every
-pair with real key presses (xdotool), and measures the time from the key that
-judges a pair to the line "Done computing matches" of the next pair, per
-system, separately for pairs whose features were cached and pairs that first
-had to compute them ("Calculating ..." lines in between), and the time from
-the key to the answer's line in the journal. At the final key wait it reads
-the session's peak memory (VmHWM).
+Runs matchjudge on DATASET in a real window under Xvfb and answers y to every
+pair with real key presses (xdotool), after looking at each pair for DWELL
+seconds (0: answers as fast as the program takes them). It measures the time
+from the key that judges a pair to the line "Done computing matches" of the
+next pair, which follows the picture's first paint, per system and per kind
+of pair:
 
-    bench/window_latency.py BUILD_DIR DATASET
+  first     the session's very first pair
+  landmark  the first pair of a new landmark
+  system    the first pair of a new system within a landmark
+  features  another pair that printed "Calculating ..." lines
+  cached    every other pair
+
+With --m it also presses 'm' once on the first pair of every block, after the
+dwell, and then ',' at once: the ',' prints its grey level only once the 'm'
+view is on screen, so the time from 'm' to that line is the 'm' view's
+latency ('.' then restores the grey level). It also times each answer from
+its key to its line in the journal. At the final key wait it reads the
+session's peak memory (VmHWM); the total is the time from the first pair on
+screen to the last answer's progress line.
+
+    bench/window_latency.py [--dwell SECONDS] [--m] BUILD_DIR DATASET [-- PROGRAM_OPTIONS]
+
+PROGRAM_OPTIONS go to matchjudge before DATASET (for instance --min-view-ms 0,
+so that a key may come at once). The environment goes to matchjudge too:
+MATCHJUDGE_PREFETCH=0 computes every pair only when it is reached. Run it
+under `taskset -c 0,1` for two cores.
 """
+import argparse
+import math
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -22,109 +41,183 @@ import time
 
 
 # No "Done computing matches" this long after a key: that was the last pair.
-last_pair_silence = 20.0
+last_pair_silence = 8.0
 # How often, and how long at most, the journal is looked at for an answer.
 journal_poll = 0.0005
 journal_patience = 5.0
+kinds = ["first", "landmark", "system", "features", "cached"]
+systems = ["HARRIS", "KLT", "SIFT", "SURF"]
+
+
+def percentile(values, share):
+    """The nearest-rank percentile: the smallest value with share of all at or below it."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(share * len(ordered)) - 1)]
+
+
+class Session:
+    """matchjudge in a window of its own, its console lines with their times."""
+
+    def __init__(self, build, dataset, options):
+        self.work = tempfile.mkdtemp(prefix="matchjudge-latency-")
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "2400x1400x24",
+                                      "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        display = os.read(read_fd, 64).decode().strip()
+        self.env = dict(os.environ, DISPLAY=":" + display)
+        self.process = subprocess.Popen([os.path.join(build, "matchjudge")] + options + [dataset], cwd=self.work,
+                                        env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                        bufsize=1)
+        self.events = []  # (time, line)
+        self.done = threading.Event()
+        self.lock = threading.Condition()
+        threading.Thread(target=self.read, daemon=True).start()
+
+    def read(self):
+        for line in self.process.stdout:
+            with self.lock:
+                self.events.append((time.monotonic(), line.rstrip("\n")))
+                self.lock.notify_all()
+        self.done.set()
+        with self.lock:
+            self.lock.notify_all()
+
+    def wait_for(self, predicate, start, timeout=None):
+        """The index of the first line from start on that predicate accepts, or None."""
+        deadline = None if timeout is None else time.monotonic() + timeout
+        with self.lock:
+            while True:
+                for i in range(start, len(self.events)):
+                    if predicate(self.events[i][1]):
+                        return i
+                if self.done.is_set() or (deadline and time.monotonic() > deadline):
+                    return None
+                self.lock.wait(0.05)
+
+    def lines(self, start, end):
+        with self.lock:
+            return [line for _, line in self.events[start:end]]
+
+    def time_of(self, i):
+        with self.lock:
+            return self.events[i][0]
+
+    def key(self, name):
+        pressed = time.monotonic()
+        subprocess.check_call(["xdotool", "key", name], env=self.env)
+        return pressed
+
+    def focus(self):
+        window = subprocess.check_output(["xdotool", "search", "--sync", "--name", "^Correspond"], env=self.env,
+                                         text=True).split()[0]
+        subprocess.check_call(["xdotool", "windowfocus", "--sync", window], env=self.env)
+        time.sleep(0.5)  # a key sent while the new window settles can be lost
+
+    def peak_mib(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            return int(next(l.split()[1] for l in status if l.startswith("VmHWM"))) / 1024
+
+    def journal_size(self):
+        results = os.path.join(self.work, "results")
+        return os.path.getsize(os.path.join(results, os.listdir(results)[0], "session.journal"))
+
+    def end(self):
+        self.key("q")
+        self.process.wait(timeout=60)
+        self.xvfb.terminate()
+        shutil.rmtree(self.work, ignore_errors=True)
+
+
+def kind_of(between, first):
+    if first:
+        return "first"
+    if any(l.startswith("Landmark : ") for l in between):
+        return "landmark"
+    if any(l.startswith("Feature System: ") for l in between):
+        return "system"
+    if any(l.startswith("Calculating ") for l in between):
+        return "features"
+    return "cached"
+
+
+def run(arguments):
+    session = Session(os.path.abspath(arguments.build), os.path.abspath(arguments.dataset), arguments.options)
+    samples = {}  # (system, kind) -> [seconds]
+    m_views = {}  # system -> [seconds]
+    to_journal = []  # seconds from each answer's key to its journal line
+    system, kind = None, "first"
+    i = session.wait_for(lambda l: l == "Done computing matches", 0)
+    if i is None:
+        sys.exit("matchjudge showed no pair")
+    started = session.time_of(i)
+    session.focus()
+    last_progress = None
+    while True:
+        for line in session.lines(0, i):
+            if line.startswith("Feature System: "):
+                system = line.split(": ", 1)[1]
+        time.sleep(arguments.dwell)
+        if arguments.m and kind != "features" and kind != "cached":
+            pressed = session.key("m")
+            session.key("comma")
+            darker = session.wait_for(lambda l: l.isdigit(), i + 1)
+            m_views.setdefault(system, []).append(session.time_of(darker) - pressed)
+            session.key("period")
+            i = session.wait_for(lambda l: l.isdigit(), darker + 1)
+        journal_size = session.journal_size()
+        pressed = session.key("y")
+        while session.journal_size() == journal_size and time.monotonic() - pressed < journal_patience:
+            time.sleep(journal_poll)
+        to_journal.append(time.monotonic() - pressed)
+        progress = session.wait_for(lambda l: l.startswith("Completed "), i + 1)
+        last_progress = session.time_of(progress)
+        # After the last pair the program only waits for its final key.
+        nxt = session.wait_for(lambda l: l == "Done computing matches", progress + 1, timeout=last_pair_silence)
+        if nxt is None:
+            break
+        kind = kind_of(session.lines(i + 1, nxt), False)
+        for line in session.lines(i + 1, nxt):
+            if line.startswith("Feature System: "):
+                system = line.split(": ", 1)[1]
+        samples.setdefault((system, kind), []).append(session.time_of(nxt) - pressed)
+        i = nxt
+    time.sleep(0.5)
+    peak = session.peak_mib()
+    session.end()
+    return samples, m_views, to_journal, last_progress - started, peak
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit(__doc__)
-    build, dataset = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix="matchjudge-latency-")
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "2400x1400x24", "-nolisten", "tcp"],
-                            pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-    os.close(write_fd)
-    display = os.read(read_fd, 64).decode().strip()
-    env = dict(os.environ, DISPLAY=":" + display)
-    session = subprocess.Popen([os.path.join(build, "matchjudge"), dataset], cwd=work, env=env,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, bufsize=1)
-    events = []  # (time, line)
-    done = threading.Event()
-    lock = threading.Condition()
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("--dwell", type=float, default=0.0)
+    parser.add_argument("--m", action="store_true")
+    parser.add_argument("build")
+    parser.add_argument("dataset")
+    parser.add_argument("options", nargs="*")
+    arguments = parser.parse_args()
+    samples, m_views, to_journal, total, peak = run(arguments)
 
-    def reader():
-        for line in session.stdout:
-            with lock:
-                events.append((time.monotonic(), line.rstrip("\n")))
-                lock.notify_all()
-        done.set()
-        with lock:
-            lock.notify_all()
-
-    threading.Thread(target=reader, daemon=True).start()
-
-    def wait_for(predicate, start, timeout=None):
-        deadline = None if timeout is None else time.monotonic() + timeout
-        with lock:
-            while True:
-                for i in range(start, len(events)):
-                    if predicate(events[i][1]):
-                        return i
-                if done.is_set() or (deadline and time.monotonic() > deadline):
-                    return None
-                lock.wait(0.1)
-
-    samples = {}  # (system, computed) -> [seconds]
-    to_journal = []  # seconds from each key to its journal line
-    system, position, focused, peak = None, 0, False, None
-    while True:
-        i = wait_for(lambda l: l == "Done computing matches" or l.startswith("Completed "), position)
-        if i is None:
-            break
-        line = events[i][1]
-        with lock:
-            between = [l for _, l in events[position:i]]
-        for l in between:
-            if l.startswith("Feature System: "):
-                system = l.split(": ", 1)[1]
-        if line.startswith("Completed "):
-            position = i + 1
-            continue
-        if not focused:
-            window = subprocess.check_output(["xdotool", "search", "--sync", "--name", "^Correspond"], env=env,
-                                             text=True).split()[0]
-            subprocess.check_call(["xdotool", "windowfocus", "--sync", window], env=env)
-            time.sleep(0.5)  # a key sent while the new window settles can be lost
-            focused = True
-        results = os.path.join(work, "results")
-        journal = os.path.join(results, os.listdir(results)[0], "session.journal")
-        journal_size = os.path.getsize(journal)
-        pressed = time.monotonic()
-        subprocess.check_call(["xdotool", "key", "y"], env=env)
-        while os.path.getsize(journal) == journal_size and time.monotonic() - pressed < journal_patience:
-            time.sleep(journal_poll)
-        to_journal.append(time.monotonic() - pressed)
-        # After the last pair the program only waits for its final key.
-        nxt = wait_for(lambda l: l == "Done computing matches", i + 1, timeout=last_pair_silence)
-        if nxt is None:
-            break
-        with lock:
-            computed = any(l.startswith("Calculating ") for _, l in events[i + 1:nxt])
-            new_system = [l for _, l in events[i + 1:nxt] if l.startswith("Feature System: ")]
-            latency = events[nxt][0] - pressed
-        if new_system:
-            system = new_system[-1].split(": ", 1)[1]
-        samples.setdefault((system, computed), []).append(latency)
-        position = nxt
-    # The run is over: read the peak while the program waits for its last key.
-    time.sleep(0.5)
-    with open(f"/proc/{session.pid}/status") as status:
-        peak = next(l.split()[1] for l in status if l.startswith("VmHWM"))
-    subprocess.call(["xdotool", "key", "q"], env=env)
-    session.wait(timeout=30)
-    xvfb.terminate()
-    shutil.rmtree(work, ignore_errors=True)
-
-    print(f"{'system':8} {'features':9} {'pairs':>5} {'median ms':>10} {'max ms':>8}")
-    for (name, computed), values in sorted(samples.items(), key=lambda kv: ("HARRIS KLT SIFT SURF".find(kv[0][0]), kv[0][1])):
-        print(f"{name:8} {'computed' if computed else 'cached':9} {len(values):5} "
-              f"{statistics.median(values) * 1000:10.1f} {max(values) * 1000:8.1f}")
-    print(f"key to journal line: median {statistics.median(to_journal) * 1000:.1f} ms, "
-          f"max {max(to_journal) * 1000:.1f} ms over {len(to_journal)} answers")
-    print(f"peak memory (VmHWM): {int(peak) / 1024:.1f} MiB")
+    print(f"{'system':8} {'pair':9} {'pairs':>5} {'p50 ms':>8} {'p95 ms':>8} {'max ms':>8}")
+    order = lambda item: (systems.index(item[0][0]) if item[0][0] in systems else 9, kinds.index(item[0][1]))
+    for (name, kind), values in sorted(samples.items(), key=order):
+        print(f"{name:8} {kind:9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
+              f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
+    for name in systems:
+        values = [v for (s, _), vs in samples.items() if s == name for v in vs]
+        if values:
+            print(f"{name:8} {'all':9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
+                  f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
+    for name in systems:
+        if name in m_views:
+            values = m_views[name]
+            print(f"{name:8} {'first m':9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
+                  f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
+    print(f"key to journal line: p50 {percentile(to_journal, 0.5) * 1000:.1f} ms, "
+          f"p95 {percentile(to_journal, 0.95) * 1000:.1f} ms, max {max(to_journal) * 1000:.1f} ms "
+          f"over {len(to_journal)} answers")
+    print(f"session from the first pair to the last answer: {total:.1f} s")
+    print(f"peak memory (VmHWM): {peak:.1f} MiB")
 
 
 if __name__ == "__main__":

@@ -77,7 +77,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     std::chrono::steady_clock::time_point shown;
     PairOutcome outcome;
     try {
-      session.source.moveTo(at);
+      session.source.moveTo(at, cv::theRNG().state);
       if (!previous || previous->landmark != at.landmark) enterLandmark(session, at);
       if (!previous || !SessionWalk::sameBlock(*previous, at)) enterBlock(session, at);
       if (!previous || !SessionWalk::sameRow(*previous, at)) enterRow(session, at);
@@ -161,8 +161,17 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
                          featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
                          walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
   placeEvidence(pair);
-  viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
-                             pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
+  // The pairs ahead are drawn for the window as it is now; should the marks
+  // have changed since this pair was drawn, it is drawn again.
+  const int weight = viewer.markWeight(input.rowImage.image, input.columnImage.image);
+  session.source.drawFirstViewsWith(drawIntensity, weight);
+  const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
+  if (firstView.empty()) {
+    viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
+                               pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
+  } else {
+    viewer.showFilteredPicture(firstView, input.rowImage.image, drawIntensity);
+  }
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
   // on, keys count.

@@ -42,7 +42,16 @@ void printProgress(const PairVisit& pair) {
 void Evaluator::showFlannMatches(PairSource& source, PairVisit& pair) {
   // With either set empty there is nothing to match: the pair is shown
   // without correspondences.
-  if (pair.results.flannMatches.empty()) pair.results.flannMatches = source.flannMatches(pair.position);
+  if (pair.results.flannMatches.empty()) {
+    pair.results.flannMatches = source.flannMatches(pair.position);
+    // Its colours come from this thread's generator: drawn ahead from the
+    // state it is in, the picture is the one drawing it now would give.
+    const cv::Mat drawn = source.takeFlannView(pair.position);
+    if (!drawn.empty()) {
+      viewer.showFlannPicture(drawn, pair.input.rowImage.image);
+      return;
+    }
+  }
   viewer.showFlannMatches(pair.input.rowImage.image, pair.input.rowKeypoints(), pair.input.columnImage.image,
                           pair.input.columnKeypoints(), pair.results.flannMatches);
 }

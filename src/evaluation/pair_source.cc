@@ -7,6 +7,7 @@
 #include "dataset/image_cache.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
+#include "views/correspondence_pictures.h"
 
 namespace {
 
@@ -33,9 +34,10 @@ PairSource::~PairSource() {
   if (worker.joinable()) worker.join();
 }
 
-void PairSource::moveTo(const PairPosition& pair) {
+void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   const std::lock_guard<std::mutex> lock(mutex);
   place = pair;
+  flannColours = colours;
   // Every path belongs to one landmark only: the images of the landmarks
   // before are not needed again. A step computing one keeps its own share.
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
@@ -121,33 +123,66 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
     features.error = error;
     features.state = State::ready;
   } else {
+    // The walk may move on to another landmark meanwhile and drop these
+    // images from the source; the step keeps its share of them.
+    const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
+    const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
     const PairInput pairInput = input(step.pair, lock);
     const std::string& landmark = walk.landmarkName(step.pair.landmark);
+    const Marks marks = firstViewMarks;
+    const bool drawsFlannView = step.pair == place;
+    const std::uint64_t colours = flannColours;
     lock.unlock();
-    PairResults results;
-    std::vector<cv::DMatch> flannMatches;
+    Drawn drawn;
+    FlannView flannView;
     try {
       if (step.kind == Step::Kind::results) {
         const std::optional<cv::Matx33d> truth =
             groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name,
                                                 pairInput.columnImage.name)
                         : std::nullopt;
-        results = computePair(pairInput, truth);
+        drawn.results = computePair(pairInput, truth);
+        if (marks.weight > 0) {
+          const PairResults& results = drawn.results;
+          drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image,
+                                                   results.matches, results.dispgrad, results.median,
+                                                   pairInput.system.dispGradFactor, marks.drawIntensity, marks.weight);
+          drawn.marks = marks;
+        }
       } else {
-        flannMatches = computeFlannMatches(pairInput);
+        flannView.matches = computeFlannMatches(pairInput);
+        if (drawsFlannView) drawFlannView(pairInput, colours, flannView);
       }
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     const std::size_t ordinal = walk.ordinal(step.pair);
+    Progress* progress;
     if (step.kind == Step::Kind::results) {
-      pairResults[ordinal] = {{State::ready, error}, std::move(results)};
+      Cell<Drawn>& cell = pairResults[ordinal];
+      cell.value = std::move(drawn);
+      progress = &cell;
     } else {
-      pairFlannMatches[ordinal] = {{State::ready, error}, std::move(flannMatches)};
+      Cell<FlannView>& cell = pairFlannMatches[ordinal];
+      cell.value = std::move(flannView);
+      progress = &cell;
     }
+    progress->error = error;
+    progress->state = State::ready;
   }
   changed.notify_all();
+}
+
+void PairSource::drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view) {
+  cv::RNG& generator = cv::theRNG();
+  const cv::RNG threadState = generator;
+  generator.state = colours;
+  view.picture = flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
+                                     pair.columnKeypoints(), view.matches);
+  view.coloursBefore = colours;
+  view.coloursAfter = generator.state;
+  generator = threadState;
 }
 
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
@@ -184,13 +219,35 @@ PairInput PairSource::input(const PairPosition& pair) {
 PairResults PairSource::results(const PairPosition& pair) {
   std::unique_lock<std::mutex> lock(mutex);
   obtain({Step::Kind::results, pair}, lock);
-  return pairResults[walk.ordinal(pair)].value;
+  return pairResults[walk.ordinal(pair)].value.results;
+}
+
+void PairSource::drawFirstViewsWith(int drawIntensity, int markWeight) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  firstViewMarks = {drawIntensity, markWeight};
+}
+
+cv::Mat PairSource::firstView(const PairPosition& pair, int drawIntensity, int markWeight) {
+  std::unique_lock<std::mutex> lock(mutex);
+  obtain({Step::Kind::results, pair}, lock);
+  const Drawn& drawn = pairResults[walk.ordinal(pair)].value;
+  return drawn.marks == Marks{drawIntensity, markWeight} ? drawn.firstView : cv::Mat();
 }
 
 std::vector<cv::DMatch> PairSource::flannMatches(const PairPosition& pair) {
   std::unique_lock<std::mutex> lock(mutex);
   obtain({Step::Kind::flannMatches, pair}, lock);
-  return pairFlannMatches[walk.ordinal(pair)].value;
+  return pairFlannMatches[walk.ordinal(pair)].value.matches;
+}
+
+cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
+  std::unique_lock<std::mutex> lock(mutex);
+  obtain({Step::Kind::flannMatches, pair}, lock);
+  const FlannView& view = pairFlannMatches[walk.ordinal(pair)].value;
+  cv::RNG& generator = cv::theRNG();
+  if (view.picture.empty() || generator.state != view.coloursBefore) return cv::Mat();
+  generator.state = view.coloursAfter;
+  return view.picture;
 }
 
 bool PairSource::nextStep(Step& step) {
@@ -199,10 +256,11 @@ bool PairSource::nextStep(Step& step) {
     return true;
   }
   if (walk.isEnd(place)) return false;
-  std::vector<Step> goals = {{Step::Kind::results, place}};
+  // The 'm' view of the pair on screen costs a search only, and is ready
+  // before the operator can ask for it.
+  std::vector<Step> goals = {{Step::Kind::results, place}, {Step::Kind::flannMatches, place}};
   PairPosition ahead = walk.after(place);
   if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
-  goals.push_back({Step::Kind::flannMatches, place});
   for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
     ahead = walk.after(ahead);
     if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -24,8 +25,8 @@
 //
 // The walk asks for them as it reaches each step. With prefetching, a worker
 // thread computes ahead of the walk meanwhile, in the walk's order: what the
-// pair on screen still lacks, the next pair, the 'm' view of the pair on
-// screen, a few pairs further (the first pairs of the next system and
+// pair on screen still lacks, the 'm' view of the pair on screen, the next
+// pair, a few pairs further (the first pairs of the next system and
 // landmark among them), then the features of the block's other images. A
 // step that is not ready when the walk reaches it is waited for; without
 // prefetching it is computed then, on the walk's thread. Only one thread
@@ -48,7 +49,9 @@ class PairSource {
 
   // The walk is at pair now: the worker plans from there, and what only
   // earlier pairs needed is dropped (the pair an undo returns to is kept).
-  void moveTo(const PairPosition& pair);
+  // flannColours: the state of the calling thread's random generator, from
+  // which the 'm' view of pair will draw its colours.
+  void moveTo(const PairPosition& pair, std::uint64_t flannColours);
 
   // Makes sure of image `image` (row or column number) of pair's landmark
   // and its features under pair's system, printing what loading and
@@ -61,7 +64,16 @@ class PairSource {
   // The two images, as reached, and the system of pair.
   PairInput input(const PairPosition& pair);
   PairResults results(const PairPosition& pair);
+  // The pairs ahead get their first view drawn with these marks as well.
+  void drawFirstViewsWith(int drawIntensity, int markWeight);
+  // Pair's first view drawn with these marks, or none when it was drawn
+  // with others or not at all.
+  cv::Mat firstView(const PairPosition& pair, int drawIntensity, int markWeight);
   std::vector<cv::DMatch> flannMatches(const PairPosition& pair);
+  // The 'm' view of pair, drawn ahead, when the calling thread's generator
+  // is still in the state it was drawn from; the generator is then left as
+  // drawing the view would have left it. None otherwise.
+  cv::Mat takeFlannView(const PairPosition& pair);
 
  private:
   enum class State { missing, computing, ready };
@@ -89,6 +101,24 @@ class PairSource {
   struct Cell : Progress {
     T value;
   };
+  // The marks of a drawn first view; a weight of 0 for none.
+  struct Marks {
+    int drawIntensity = 0;
+    int weight = 0;
+    bool operator==(const Marks& other) const {
+      return drawIntensity == other.drawIntensity && weight == other.weight;
+    }
+  };
+  struct Drawn {
+    PairResults results;
+    cv::Mat firstView;
+    Marks marks;
+  };
+  struct FlannView {
+    std::vector<cv::DMatch> matches;
+    cv::Mat picture;  // none when not drawn ahead
+    std::uint64_t coloursBefore = 0, coloursAfter = 0;
+  };
   struct Step {
     enum class Kind { features, results, flannMatches } kind;
     PairPosition pair;
@@ -105,7 +135,11 @@ class PairSource {
   void compute(const Step& step, std::unique_lock<std::mutex>& lock);
   // The steps step needs first, in order, then step.
   std::vector<Step> withPrerequisites(const Step& step) const;
-  // The two images of pair, whose features are ready; under the lock.
+  // Draws the 'm' view of view.matches as the walk's thread would with its
+  // generator in state colours.
+  static void drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view);
+  // The two images of pair, whose features are ready; under the lock. The
+  // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
   // The worker's next step: what the walk waits for, else the first step
   // missing after the walk's place; under the lock.
@@ -124,8 +158,10 @@ class PairSource {
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path
-  std::map<std::size_t, Cell<PairResults>> pairResults;      // by walk ordinal
-  std::map<std::size_t, Cell<std::vector<cv::DMatch>>> pairFlannMatches;
+  Marks firstViewMarks;             // for the pairs ahead
+  std::map<std::size_t, Cell<Drawn>> pairResults;            // by walk ordinal
+  std::uint64_t flannColours = 0;   // for the 'm' view of the walk's pair
+  std::map<std::size_t, Cell<FlannView>> pairFlannMatches;
   std::thread worker;  // none without prefetching
 };
 

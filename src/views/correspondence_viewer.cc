@@ -81,11 +81,19 @@ void CorrespondenceViewer::showInliers(const cv::Mat& first, const cv::Mat& seco
           status.greyLevel);
 }
 
+void CorrespondenceViewer::showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity) {
+  present(picture, seamOf(first), filteredView, drawIntensity);
+}
+
 void CorrespondenceViewer::showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1,
                                             const cv::Mat& second, const std::vector<cv::KeyPoint>& keypoints2,
                                             const std::vector<cv::DMatch>& allMatches) {
   present(flannMatchesPicture(first, keypoints1, second, keypoints2, allMatches), seamOf(first), flannView,
           status.greyLevel);
+}
+
+void CorrespondenceViewer::showFlannPicture(const cv::Mat& picture, const cv::Mat& first) {
+  present(picture, seamOf(first), flannView, status.greyLevel);
 }
 
 void CorrespondenceViewer::toggleHelp() {

@@ -39,9 +39,17 @@ class CorrespondenceViewer {
   // fitted homography in blue and the outliers in orange.
   void showInliers(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& filtered,
                    const std::vector<bool>& inlier);
+  // The same view drawn beforehand: filteredMatchesPicture of the pair whose
+  // first image is first, in drawIntensity and the weight markWeight gives.
+  void showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity);
+  // The weight of the marks on a picture of the pair, for the window's shrink.
+  int markWeight(const cv::Mat& first, const cv::Mat& second);
   // 'm': OpenCV's own drawing of the matcher's result, in colour.
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
                         const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches);
+  // The same view drawn beforehand: flannMatchesPicture of the pair whose
+  // first image is first.
+  void showFlannPicture(const cv::Mat& picture, const cv::Mat& first);
 
   // Shows the list of keys over the picture, or hides it again.
   void toggleHelp();
@@ -61,7 +69,6 @@ class CorrespondenceViewer {
   // Shows picture, built with marks of the weight that the window's shrink
   // asks for, and names its view in the status.
   void present(const cv::Mat& picture, int seamColumn, const char* view, int drawIntensity);
-  int markWeight(const cv::Mat& first, const cv::Mat& second);
 
   PictureDisplay& display;
   bool helpShown = false;
