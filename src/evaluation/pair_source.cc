@@ -256,9 +256,7 @@ bool PairSource::nextStep(Step& step) {
     return true;
   }
   if (walk.isEnd(place)) return false;
-  // The 'm' view of the pair on screen costs a search only, and is ready
-  // before the operator can ask for it.
-  std::vector<Step> goals = {{Step::Kind::results, place}, {Step::Kind::flannMatches, place}};
+  std::vector<Step> goals = {{Step::Kind::results, place}};
   PairPosition ahead = walk.after(place);
   if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
   for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
@@ -268,6 +266,9 @@ bool PairSource::nextStep(Step& step) {
   for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
     goals.push_back({Step::Kind::features, place, image});
   }
+  // The 'm' view of the pair on screen last: drawing it is the dearest
+  // step, and an operator who answers at once never asks for it.
+  goals.push_back({Step::Kind::flannMatches, place});
   for (const Step& goal : goals) {
     for (const Step& need : withPrerequisites(goal)) {
       const Progress& progress = progressOf(need);

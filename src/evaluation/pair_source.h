@@ -25,9 +25,9 @@
 //
 // The walk asks for them as it reaches each step. With prefetching, a worker
 // thread computes ahead of the walk meanwhile, in the walk's order: what the
-// pair on screen still lacks, the 'm' view of the pair on screen, the next
-// pair, a few pairs further (the first pairs of the next system and
-// landmark among them), then the features of the block's other images. A
+// pair on screen still lacks, the next pair, a few pairs further (the first
+// pairs of the next system and landmark among them), the features of the
+// block's other images, and then the 'm' view of the pair on screen. A
 // step that is not ready when the walk reaches it is waited for; without
 // prefetching it is computed then, on the walk's thread. Only one thread
 // computes at a time, so no two scale spaces are held at once.
