@@ -115,6 +115,19 @@ std::string missingDisplay(const LandmarkMap& imageFiles) {
          " (run matchjudge in a desktop session, through ssh -X, or under xvfb-run)";
 }
 
+// What the evaluator is run with: the session's files and the operator's options.
+SessionSettings sessionSettings(const CommandLine& options, SessionJournal* journal, const ResumePlan* resumePlan,
+                                EvidenceLog* evidence, const GroundTruth& groundTruth) {
+  SessionSettings settings;
+  settings.journal = journal;
+  settings.resumePlan = resumePlan;
+  settings.evidence = evidence;
+  settings.groundTruth = &groundTruth;
+  settings.prefetch = prefetchFromEnvironment();
+  settings.minimumView = std::chrono::milliseconds(options.minViewMs);
+  return settings;
+}
+
 // Judges the data set and ends the session as the operator ended it. The
 // exit status is 1 when an answer or a block could not be written.
 int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder,
@@ -177,9 +190,8 @@ int startSession(const char* program, const CommandLine& options) {
     discardResultsFolder(recorder);
     return fail(error);
   }
-  Evaluator tester(display, std::move(recorder), journal.get(), nullptr, evidence.get(), &groundTruth,
-                   prefetchFromEnvironment());
-  tester.minimumView = std::chrono::milliseconds(options.minViewMs);
+  Evaluator tester(display, std::move(recorder),
+                   sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, folder, *journal);
 }
@@ -236,10 +248,9 @@ int resumeSession(const char* program, const CommandLine& options) {
             << " answers from its journal" << std::endl;
   std::cout << "Using data set folder: " << folder << std::endl;
   HighguiDisplay display;
-  Evaluator tester(display, std::move(recorder), journal.get(), &resume.plan, evidence.get(), &groundTruth,
-                   prefetchFromEnvironment());
+  Evaluator tester(display, std::move(recorder),
+                   sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
-  tester.minimumView = std::chrono::milliseconds(options.minViewMs);
   return judge(tester, display, imageFiles, folder, *journal);
 }
 

@@ -49,21 +49,13 @@ struct Evaluator::Session {
   double rowFeaturesMs = 0;
 };
 
-Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal,
-                     const ResumePlan* resumePlan, EvidenceLog* evidence, const GroundTruth* groundTruth,
-                     bool prefetch)
-    : viewer(display),
-      recorder(std::move(recorder)),
-      display(display),
-      journal(journal),
-      resumePlan(resumePlan),
-      evidence(evidence),
-      groundTruth(groundTruth),
-      prefetch(prefetch) {}
+Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings)
+    : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, groundTruth, prefetch);
+  Session session(imageFiles, folder, settings.groundTruth, settings.prefetch);
   const SessionWalk& walk = session.walk;
+  const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
                                  : WalkCursor(walk);
   std::optional<PairPosition> previous;  // the pair visited last
@@ -97,24 +89,26 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
       cursor.undo();
       const PairPosition& again = cursor.pair();
       viewer.status.lastAction = undoneAction(session.imageNames[again.row], session.imageNames[again.column]);
-      if (journal && !journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]) &&
+      if (settings.journal &&
+          !settings.journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]) &&
           !waitForJournal()) {
         return false;
       }
-      if (evidence) evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
+      if (settings.evidence) settings.evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
       continue;
     }
     const bool isMatch = outcome == PairOutcome::judgedMatch;
     viewer.status.lastAction = recordedAction(isMatch, session.imageNames[at.row], session.imageNames[at.column]);
     session.block->record(isMatch);
-    if (journal && !journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column],
-                                             isMatch) &&
+    if (settings.journal &&
+        !settings.journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column],
+                                           isMatch) &&
         !waitForJournal()) {
       return false;
     }
-    if (evidence) {
-      evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch}, pair->results.evidence,
-                             {pair->results.computeMs, millisecondsSince(shown)});
+    if (settings.evidence) {
+      settings.evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch},
+                                      pair->results.evidence, {pair->results.computeMs, millisecondsSince(shown)});
     }
     // A block that could not be written before goes first.
     if (recorder.hasKeptBlocks()) recorder.writeKeptBlocks();
@@ -138,6 +132,7 @@ void Evaluator::enterBlock(Session& session, const PairPosition& at) {
   std::cout << "Feature System: " << systemName << std::endl;
   // Answers given before the session was interrupted go back into the
   // block as they were, without their pairs being shown again.
+  const ResumePlan* const resumePlan = settings.resumePlan;
   const std::vector<bool> earlier =
       resumePlan ? blockAnswers(*resumePlan, session.walk, session.walk.blockStart(at)) : std::vector<bool>{};
   session.block.emplace(recorder, systemName, session.imageNames, earlier);
@@ -175,7 +170,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
   // on, keys count.
-  display.discardPendingKeys(minimumView);
+  display.discardPendingKeys(settings.minimumView);
   std::cout << "Done computing matches" << std::endl;
   return pair;
 }

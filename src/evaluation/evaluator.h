@@ -14,20 +14,31 @@
 #include "views/correspondence_viewer.h"
 #include "views/picture_display.h"
 
+// What a session is run with besides its window and its landmark files.
+// Whatever a pointer names must outlive Evaluator::run.
+struct SessionSettings {
+  // Where every answer goes the moment it is given; none in some tests.
+  SessionJournal* journal = nullptr;
+  // The answers of an interrupted session, whose walk carries on after them
+  // (the blocks it completed are skipped, the block it was in is restored);
+  // none for a new session.
+  const ResumePlan* resumePlan = nullptr;
+  // Where the evidence on every answered pair goes, after the journal's line.
+  EvidenceLog* evidence = nullptr;
+  // The data set's homographies, when it has some.
+  const GroundTruth* groundTruth = nullptr;
+  // Compute the next pairs while the operator looks at one.
+  bool prefetch = true;
+  // How long a new pair stays on screen before its keys count; the keys
+  // pressed meanwhile are dropped.
+  std::chrono::milliseconds minimumView{0};
+};
+
 // The one evaluator of a session: walks every landmark, feature system and
 // ordered image pair, shows each pair and records the operator's answer.
 class Evaluator {
  public:
-  // journal: where every answer goes the moment it is given; none in some
-  // tests. resumePlan: the answers of an interrupted session, whose walk
-  // carries on after them (the blocks it completed are skipped, the block
-  // it was in is restored); none for a new session. evidence: where the
-  // evidence on every answered pair goes, after the journal's line;
-  // groundTruth: the data set's, when it has some. All must outlive run.
-  // prefetch: compute the next pairs while the operator looks at one.
-  Evaluator(PictureDisplay& display, ResultsRecorder recorder, SessionJournal* journal = nullptr,
-            const ResumePlan* resumePlan = nullptr, EvidenceLog* evidence = nullptr,
-            const GroundTruth* groundTruth = nullptr, bool prefetch = true);
+  Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings = {});
 
   // Judges the whole data set, scanned from folder. Returns false when the
   // operator closed the window before the end, or quit while the journal
@@ -38,9 +49,6 @@ class Evaluator {
   bool run(const LandmarkMap& imageFiles, const std::string& folder);
 
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
-  // How long a new pair stays on screen before its keys count; the keys
-  // pressed meanwhile are dropped.
-  std::chrono::milliseconds minimumView{0};
   CorrespondenceViewer viewer;
   ResultsRecorder recorder;
 
@@ -70,9 +78,5 @@ class Evaluator {
   // The operator's 'e': judging is blind to the evidence until asked; once
   // asked, every pair shows it until 'e' again.
   bool evidenceShown = false;
-  SessionJournal* const journal;
-  const ResumePlan* const resumePlan;
-  EvidenceLog* const evidence;
-  const GroundTruth* const groundTruth;
-  const bool prefetch;
+  const SessionSettings settings;
 };

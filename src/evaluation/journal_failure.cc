@@ -25,17 +25,17 @@ bool isRetryKey(int key) {
 }  // namespace
 
 bool Evaluator::waitForJournal() {
-  while (journal->hasFailedRecord()) {
+  while (settings.journal->hasFailedRecord()) {
     std::cerr << "matchjudge: no answer is taken until the journal can be written: press t (or Enter) in the "
                  "window to try again, q to quit"
               << std::endl;
-    display.setOverlay(notice(journal->failure()));
+    display.setOverlay(notice(settings.journal->failure()));
     int key = 0;
     while (!isRetryKey(key)) {
       key = display.waitForKey();
       if (key == quitKey || key == PictureDisplay::windowClosed) return false;
     }
-    if (journal->retryFailedRecord()) std::cerr << "matchjudge: the journal is written again" << std::endl;
+    if (settings.journal->retryFailedRecord()) std::cerr << "matchjudge: the journal is written again" << std::endl;
   }
   display.setOverlay("");
   return true;

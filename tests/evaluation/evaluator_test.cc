@@ -87,9 +87,10 @@ std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, co
   DwellingDisplay display(session->display, pace.dwell);
   // The 'm' view's colours come from this thread's generator.
   cv::theRNG() = cv::RNG();
-  Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), nullptr, nullptr, nullptr, nullptr,
-                   pace.prefetch);
-  tester.minimumView = minimumView;
+  SessionSettings settings;
+  settings.prefetch = pace.prefetch;
+  settings.minimumView = minimumView;
+  Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   session->finished = tester.run(imageFiles, temp.string() + "/set");
@@ -381,8 +382,10 @@ std::unique_ptr<Session> judgeWithJournal(const TempFolder& temp, std::vector<in
 
   auto session = std::make_unique<Session>();
   session->display = RecordingDisplay(std::move(keys));
-  Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}), journal.get(),
-                   resuming ? &resume.plan : nullptr);
+  SessionSettings settings;
+  settings.journal = journal.get();
+  settings.resumePlan = resuming ? &resume.plan : nullptr;
+  Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}), settings);
   testing::internal::CaptureStdout();
   session->finished = tester.run(imageFiles, folder);
   session->console = testing::internal::GetCapturedStdout();

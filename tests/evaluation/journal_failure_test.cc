@@ -47,6 +47,12 @@ struct OneImageSession {
   std::unique_ptr<SessionJournal> journal;
 };
 
+SessionSettings journalled(const OneImageSession& session) {
+  SessionSettings settings;
+  settings.journal = session.journal.get();
+  return settings;
+}
+
 int noticesShown(const RecordingDisplay& display) {
   int count = 0;
   for (const std::string& overlay : display.overlays) {
@@ -67,7 +73,7 @@ TEST(JournalFailure, NoAnswerIsTakenUntilTheJournalIsWrittenAgain) {
     if (keyIndex == 3) full.reset();
   };
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
-                   session.journal.get());
+                   journalled(session));
   EXPECT_TRUE(tester.run(session.imageFiles, session.temp.string() + "/set"));
   full.reset();
 
@@ -88,7 +94,7 @@ TEST(JournalFailure, QuittingLeavesTheJournalAndTheFilesWithoutTheRefusedAnswer)
   ActingDisplay display({'y', 'q', 'y'});
   const FileSizeLimit full(before.size() + 5);
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
-                   session.journal.get());
+                   journalled(session));
   EXPECT_FALSE(tester.run(session.imageFiles, session.temp.string() + "/set"));
   EXPECT_EQ(display.keysPlayed(), 2u);
   EXPECT_EQ(readFile(session.journalPath()), before);
@@ -110,7 +116,7 @@ TEST(PairFailure, EndsTheRunWithAnErrorNamingThePair) {
   OneImageSession session;
   FailingDisplay display;
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
-                   session.journal.get());
+                   journalled(session));
   try {
     tester.run(session.imageFiles, session.temp.string() + "/set");
     FAIL() << "the error was swallowed";

@@ -61,7 +61,10 @@ SessionRun judge(const TempFolder& temp, RecordingDisplay& display, const Ground
   const auto evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
   EXPECT_TRUE(evidence) << error;
   SessionRun run{recorder.resultsFolder};
-  Evaluator tester(display, std::move(recorder), nullptr, nullptr, evidence.get(), truth);
+  SessionSettings settings;
+  settings.evidence = evidence.get();
+  settings.groundTruth = truth;
+  Evaluator tester(display, std::move(recorder), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   run.finished = tester.run(imageFiles, temp.string() + "/set");
