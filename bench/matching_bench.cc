@@ -25,7 +25,6 @@
 #include <opencv2/core.hpp>
 
 #include "dataset/grey_image.h"
-#include "dataset/image_file.h"
 #include "matching/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
 #include "support/scoped_thread_count.h"
@@ -132,19 +131,15 @@ void registerFilterBenchmarks() {
 
 void registerMatchingBenchmarks(const std::map<std::string, std::vector<std::string>>& landmarks) {
   for (int index = 0; index < featureSystemCount; ++index) {
-    for (const auto& [landmark, paths] : landmarks) {
-      for (const std::string& path1 : paths) {
-        for (const std::string& path2 : paths) {
-          const std::string pair = featureSystemName(index) + "/" + landmark + "/" + imageNameFromPath(path1) + "-" +
-                                   imageNameFromPath(path2) + "/";
-          for (const auto& [threads, threadLabel] : threadSettings) {
-            for (bool filtered : {true, false}) {
-              const std::string name = (filtered ? "match+filter/" : "match/") + pair + threadLabel;
-              benchmark::RegisterBenchmark(name.c_str(), matchAndFilter, index, path1, path2, threads, filtered)
-                  ->Unit(benchmark::kMillisecond)
-                  ->UseRealTime();
-            }
-          }
+    for (const OrderedPair& pair : orderedPairs(landmarks)) {
+      for (const auto& [threads, threadLabel] : threadSettings) {
+        for (bool filtered : {true, false}) {
+          const std::string name =
+              (filtered ? "match+filter/" : "match/") + featureSystemName(index) + "/" + pair.name + "/" + threadLabel;
+          benchmark::RegisterBenchmark(name.c_str(), matchAndFilter, index, pair.rowPath, pair.columnPath, threads,
+                                       filtered)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
         }
       }
     }

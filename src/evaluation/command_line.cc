@@ -24,9 +24,9 @@ std::string commandLineUsage() {
          std::to_string(static_cast<int>(CommandLine().maxMegapixels)) + ")\n"
     "  --ground-truth FOLDER\n"
     "                      homographies between the images of the landmarks, one\n"
-    "                      subfolder per landmark (files H_<a>_<b> or H<i>to<j>p, plain\n"
-    "                      text or OpenCV .xml/.yml); evidence.csv then counts the\n"
-    "                      matches they confirm\n"
+    "                      subfolder per landmark (files H_<a>_<b> or H<i>to<j>p,\n"
+    "                      plain text or OpenCV .xml/.yml); evidence.csv then\n"
+    "                      counts the matches they confirm\n"
     "  --min-view-ms MS    a new pair must be on screen MS milliseconds before its\n"
     "                      keys count; keys pressed sooner are dropped\n"
     "                      (default " +

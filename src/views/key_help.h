@@ -7,7 +7,7 @@ inline const char* const keyHelp =
     "  d  filtered matches (the first view)  f  all matches\n"
     "  k  keypoints    c  the two images alone    m  OpenCV's FLANN matches\n"
     "  ,  darker marks    .  lighter marks    b  black or white marks\n"
-    "  o  colour mode: f draws the matches that pass the filter blue, the others orange\n"
+    "  o  colour mode: f draws matches the filter passes blue, the others orange\n"
     "  r  RANSAC view: filtered matches its homography explains blue, others orange\n"
     "  e  evidence (counts, RANSAC inliers, ground truth) in the status line\n"
     "  h  this help, shown or hidden\n";

@@ -8,6 +8,7 @@
 
 #include "views/correspondence_pictures.h"
 #include "views/recording_display.h"
+#include "views/test_pictures.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ struct ViewCase {
 };
 
 void PrintTo(const ViewCase& c, std::ostream* out) { *out << c.name; }
-
-bool samePixels(const cv::Mat& a, const cv::Mat& b) {
-  return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
 
 }  // namespace
 

@@ -8,19 +8,9 @@
 
 #include "views/correspondence_pictures.h"
 #include "views/window_picture.h"
+#include "views/test_pictures.h"
 
 namespace {
-
-cv::Mat texturedImage(int rows, int cols, uint64_t seed) {
-  cv::Mat image(rows, cols, CV_8UC1);
-  cv::RNG rng(seed);
-  rng.fill(image, cv::RNG::UNIFORM, 20, 230);
-  return image;
-}
-
-bool samePixels(const cv::Mat& a, const cv::Mat& b) {
-  return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
-}
 
 bool isColour(const cv::Mat& picture, cv::Point at, const cv::Scalar& colour) {
   const cv::Vec3b pixel = picture.at<cv::Vec3b>(at);
