@@ -23,7 +23,5 @@ void SurfSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>
 void SurfSystem::computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
                                     cv::Mat& descriptors) {
   cv::Ptr<SurfFeature2D> extractor = SurfFeature2D::create();
-  // Not compute: cv::Feature2D::compute returns before describing an empty
-  // image and leaves its keypoints without rows.
-  extractor->detectAndCompute(image, cv::noArray(), keypoints, descriptors, true);
+  extractor->compute(image, keypoints, descriptors);
 }

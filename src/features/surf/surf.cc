@@ -50,6 +50,11 @@ SurfFeature2D::SurfFeature2D(const SurfSettings& settings) : settings_(settings)
   CV_Assert(settings.detector.nOctaves >= 1 && settings.detector.nOctaveLayers >= 1);
 }
 
+void SurfFeature2D::compute(cv::InputArray image, std::vector<cv::KeyPoint>& keypoints,
+                            cv::OutputArray descriptors) {
+  detectAndCompute(image, cv::noArray(), keypoints, descriptors, true);
+}
+
 int SurfFeature2D::descriptorSize() const {
   return settings_.extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
 }

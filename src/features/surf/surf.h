@@ -39,6 +39,10 @@ class SurfFeature2D : public cv::Feature2D {
 
   void detectAndCompute(cv::InputArray image, cv::InputArray mask, std::vector<cv::KeyPoint>& keypoints,
                         cv::OutputArray descriptors, bool useProvidedKeypoints = false) override;
+  // cv::Feature2D's own compute returns before describing when the image is
+  // empty and leaves the keypoints without rows; this one keeps them in step.
+  using cv::Feature2D::compute;
+  void compute(cv::InputArray image, std::vector<cv::KeyPoint>& keypoints, cv::OutputArray descriptors) override;
 
   int descriptorSize() const override;
   int descriptorType() const override { return CV_32F; }

@@ -264,6 +264,14 @@ TEST(Surf, EmptyAndTinyImagesGiveNothing) {
   }
 }
 
+TEST(Surf, ComputeOnAnEmptyImageDropsTheKeypointsHandedInWithTheirRows) {
+  std::vector<cv::KeyPoint> keypoints = {cv::KeyPoint(5, 5, 15), cv::KeyPoint(9, 3, 21)};
+  cv::Mat descriptors;
+  SurfFeature2D::create()->compute(cv::Mat(), keypoints, descriptors);
+  EXPECT_TRUE(keypoints.empty());
+  EXPECT_EQ(descriptors.rows, 0);
+}
+
 TEST(Surf, TheSmallestImageThatFitsTheFiltersIsDescribedInStep) {
   cv::Mat noise(30, 30, CV_8UC1);
   cv::randu(noise, 0, 256);
