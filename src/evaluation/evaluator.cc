@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "evaluation/block_writer.h"
+#include "evaluation/elapsed_time.h"
 #include "evaluation/pair_source.h"
 
 namespace {
@@ -16,10 +17,6 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
   std::vector<const std::vector<std::string>*> paths;
   for (const auto& [landmark, landmarkPaths] : imageFiles) paths.push_back(&landmarkPaths);
   return paths;
-}
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "evaluation/elapsed_time.h"
 #include "matching/descriptor_matching.h"
 
 namespace {
@@ -21,7 +22,7 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
                             results.dispgrad,           results.median,
                             pair.system.dispGradFactor, pair.rowImage.image.size()};
   results.evidence = computePairEvidence(matched, groundTruth);
-  results.computeMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  results.computeMs = millisecondsSince(start);
   return results;
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "dataset/image_cache.h"
+#include "evaluation/elapsed_time.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
 #include "views/correspondence_pictures.h"
@@ -115,9 +116,9 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
     } catch (...) {
       error = std::current_exception();
     }
-    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const double took = millisecondsSince(start);
     lock.lock();
-    features.computeMs = took.count();
+    features.computeMs = took;
     features.console = std::move(console);
     features.index = std::move(index);
     features.error = error;
