@@ -11,12 +11,7 @@
 // an output file that cannot be written (nothing is left of it then), 2 for
 // a wrong argument count.
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,53 +19,14 @@
 #include <opencv2/core.hpp>
 
 #include "dataset/grey_image.h"
+#include "evaluation/elapsed_time.h"
 #include "features/feature_system_factory.h"
-#include "results/regular_file.h"
+#include "results/durable_file.h"
 
 namespace {
 
 constexpr int usageStatus = 2;
 constexpr int failureStatus = 1;
-
-double millisecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The output file, written beside its place and renamed there once it is
-// whole on the disk, so that a full disk or an error on the way leaves no
-// partial file.
-class OutputFile {
- public:
-  explicit OutputFile(std::string path) : path(std::move(path)), partialPath(this->path + ".partial") {}
-  ~OutputFile() {
-    if (fd < 0) return;
-    ::close(fd);
-    ::unlink(partialPath.c_str());
-  }
-
-  bool open(std::string& error) {
-    fd = openRegularFile(partialPath, O_WRONLY | O_CREAT | O_TRUNC, error);
-    if (fd < 0) error = "cannot write " + path + ": " + error;
-    return fd >= 0;
-  }
-
-  bool commit(const std::string& text, std::string& error) {
-    int failure = writeAllAndSync(fd, text);
-    if (failure == 0 && ::rename(partialPath.c_str(), path.c_str()) != 0) failure = errno;
-    if (failure != 0) {
-      error = "cannot write " + path + ": " + std::strerror(failure);
-      return false;
-    }
-    ::close(fd);
-    fd = -1;
-    return true;
-  }
-
- private:
-  std::string path;
-  std::string partialPath;
-  int fd = -1;
-};
 
 int fail(const std::string& message) {
   std::cerr << "matchjudge-features: " << message << std::endl;
@@ -84,10 +40,6 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
   std::string refusal;
   const cv::Mat image = readGreyImage(imagePath, &refusal);
   if (image.empty()) return fail("cannot read an image from " + imagePath + ": " + refusal);
-
-  std::string error;
-  OutputFile out(outPath);
-  if (!out.open(error)) return fail(error);
 
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat descriptors;
@@ -103,7 +55,8 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
   cv::FileStorage storage(outPath, cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
   cv::write(storage, "keypoints", keypoints);
   cv::write(storage, "descriptors", descriptors);
-  if (!out.commit(storage.releaseAndGetString(), error)) return fail(error);
+  std::string error;
+  if (!replaceFileDurably(outPath, storage.releaseAndGetString(), error)) return fail(error);
 
   std::cerr << "kp " << keypoints.size() << " desc " << descriptors.rows << "x" << descriptors.cols
             << " detect_ms " << detectMs << " compute_ms " << computeMs << std::endl;

@@ -23,7 +23,10 @@ std::string replacementCopyOf(const std::string& path) { return path + ".tmp"; }
 bool replaceFileDurably(const std::string& path, const std::string& text, std::string& error) {
   const std::string copy = replacementCopyOf(path);
   const int fd = openRegularFile(copy, O_WRONLY | O_CREAT | O_TRUNC, error);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    error = "cannot write " + path + ": " + error;
+    return false;
+  }
   const int writeError = writeAllAndSync(fd, text);
   ::close(fd);
   if (writeError != 0 || std::rename(copy.c_str(), path.c_str()) != 0) {

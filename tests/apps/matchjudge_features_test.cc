@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include "results/durable_file.h"
 #include "support/png_bomb.h"
 #include "support/temp_folder.h"
 
@@ -139,5 +140,5 @@ TEST(FeaturesProgramErrors, AFullDiskLeavesNoPartialFile) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "matchjudge-features: cannot write " + out + ": File too large\n");
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_FALSE(std::filesystem::exists(out + ".partial"));
+  EXPECT_FALSE(std::filesystem::exists(replacementCopyOf(out)));
 }
