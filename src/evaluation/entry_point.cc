@@ -1,6 +1,7 @@
 #include "evaluation/entry_point.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
 #include "evaluation/command_line.h"
+#include "evaluation/console_relay.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/pair_source.h"
 #include "evaluation/session_interruption.h"
@@ -257,6 +259,10 @@ int resumeSession(const char* program, const CommandLine& options) {
 }  // namespace
 
 int runMatchjudge(int argc, char** argv) {
+  // A reader of standard output that goes away (head, less then q) costs
+  // console lines, never the session.
+  std::signal(SIGPIPE, SIG_IGN);
+  openMissingStandardDescriptors();
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::help:
@@ -273,6 +279,9 @@ int runMatchjudge(int argc, char** argv) {
   }
   const CommandLine& options = parsed.options;
   limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
-  if (options.resume) return resumeSession(argv[0], options);
-  return startSession(argv[0], options);
+  ConsoleRelay console;
+  const int status = options.resume ? resumeSession(argv[0], options) : startSession(argv[0], options);
+  const std::string consoleLoss = consoleLossNotice(console.finish());
+  if (!consoleLoss.empty()) std::cerr << "matchjudge: " << consoleLoss << std::endl;
+  return status;
 }

@@ -31,21 +31,6 @@ wait_for_error() {
   done
 }
 
-# csv_file A B ANSWERS...: the landmark file of the images A and B with the
-# 16 answers (1 or 0) in session order, without its last line end.
-csv_file() {
-  local a=$1 b=$2 system
-  shift 2
-  for system in HARRIS KLT SIFT SURF; do
-    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
-    shift 4
-  done
-}
-
-journal_events() {  # the answers and undos the journal of folder $1 holds
-  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
-}
-
 # ---------------------------------------------------------------------------
 # A disk that fills and frees up again. results/ is a tmpfs of 64 KiB; the
 # images have long names, so that journal lines are long and the journal

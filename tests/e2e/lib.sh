@@ -143,3 +143,18 @@ results_folder() {  # the one time-stamped folder of this test's run
   [ ${#folders[@]} -eq 1 ] && [ -d "${folders[0]}" ] || fail "expected one results folder, found ${folders[*]}"
   echo "${folders[0]%/}"
 }
+
+# csv_file A B ANSWERS...: the landmark file of the images A and B with the
+# 16 answers (1 or 0) in session order, without its last line end.
+csv_file() {
+  local a=$1 b=$2 system
+  shift 2
+  for system in HARRIS KLT SIFT SURF; do
+    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
+    shift 4
+  done
+}
+
+journal_events() {  # the answers and undos the journal of folder $1 holds
+  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
+}

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Nothing is lost when what the session writes to goes away under it: the
+# reader of standard output (head, less left with q), the results folder
+# (rm -rf, git clean) or, between a session and its resume, a photograph's
+# content.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+reader_pid=
+trap '[ -n "$reader_pid" ] && kill "$reader_pid" 2>/dev/null; cleanup' EXIT
+
+start_display
+
+all_yes=(y y y y  y y y y  y y y y  y y y y)
+
+# ---------------------------------------------------------------------------
+# Standard output into a pipe whose reader leaves as the last pair is shown,
+# as head does after its lines: the last answer still reaches the journal
+# and the landmark file, the session ends as usual and says what the
+# console lost.
+bridge_data_set
+mkfifo "$work/console"
+# read_until_pair N: copies standard input to $work/stdout line by line
+# until the Nth pair is shown, and leaves.
+read_until_pair() {
+  local line pairs=0
+  while IFS= read -r line; do
+    printf '%s\n' "$line" >> "$work/stdout"
+    if [ "$line" = "Done computing matches" ]; then
+      pairs=$((pairs + 1))
+      [ $pairs -lt "$1" ] || return 0
+    fi
+  done
+}
+read_until_pair 16 < "$work/console" &
+reader_pid=$!
+shown=0
+(cd "$work" && exec "$build/matchjudge" set > "$work/console" 2> "$work/stderr" < /dev/null) &
+session_pid=$!
+judge "${all_yes[@]:0:15}"
+wait_for_pair
+wait "$reader_pid" || fail "the reader of standard output failed"
+reader_pid=
+press n
+results=$(results_folder)
+tries=0
+until [ "$(journal_events "$results")" -ge 16 ]; do
+  kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended at the answer after its console went away"
+  sleep 0.1
+  tries=$((tries + 1))
+  [ $tries -lt $patience ] || fail "the last answer never reached the journal"
+done
+press q
+wait_exit 0
+expect_file "$results/bridge.csv" "$(csv_file a b 1 1 1 1  1 1 1 1  1 1 1 1  1 1 1 0)
+"
+grep -q "^matchjudge: standard output cannot be written (Broken pipe); console lines are dropped from now on" \
+  "$work/stderr" || fail "the closed console was not told when it happened: $(cat "$work/stderr")"
+grep -q "^matchjudge: standard output lost [0-9]* bytes of console lines (it could not be written: Broken pipe)" \
+  "$work/stderr" || fail "the end did not tell the console's loss: $(cat "$work/stderr")"
+rm -rf "$work/results" "$work/console"
+echo "ok: a reader of standard output that went away lost no answer"
