@@ -143,6 +143,9 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
     return fail(std::string(error.what()) + "; " + advice);
   }
   sessionRunning = false;
+  if (journal.isGone()) {
+    return fail(journal.failure() + "; no answer is recorded there any more, and nothing is left to resume from it");
+  }
   const bool blocksWritten = tester.recorder.writeKeptBlocks();
   if (journal.hasFailedRecord()) {
     return fail("the journal could not take the last answer, which is to be given again; " + advice);

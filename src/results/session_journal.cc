@@ -1,6 +1,7 @@
 #include "results/session_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -218,6 +219,13 @@ std::unique_ptr<SessionJournal> SessionJournal::reopen(const std::string& path, 
 
 SessionJournal::~SessionJournal() { ::close(fd); }
 
+bool SessionJournal::isInPlace() const {
+  struct stat written {};
+  struct stat named {};
+  return ::fstat(fd, &written) == 0 && written.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+         named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+}
+
 bool SessionJournal::continueAfter(std::size_t wholeLinesLength, std::string& error) {
   char last = '\n';
   if (::ftruncate(fd, static_cast<off_t>(wholeLinesLength)) != 0 ||
@@ -257,15 +265,20 @@ bool SessionJournal::record(const std::string& line) {
 
 bool SessionJournal::append(const std::string& line) {
   if (hasFailedRecord()) return false;  // records stay in order
-  const int writeError = writeAllAndSync(fd, line);
-  if (writeError == 0) {
+  const int writeError = gone ? 0 : writeAllAndSync(fd, line);
+  if (writeError == 0 && !gone && isInPlace()) {
     length += line.size();
     return true;
+  }
+  failedLine = line;
+  if (writeError == 0) {
+    gone = true;
+    failureText = "the journal " + path + " is gone: its results folder was deleted or moved while the session ran";
+    return false;
   }
   // Whatever reached the file of this line goes again, so that the next
   // record starts on a line of its own.
   const int cutError = ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
-  failedLine = line;
   failureText = "cannot write the journal " + path + ": " + std::strerror(writeError);
   if (cutError != 0) failureText += std::string(", nor cut it back: ") + std::strerror(cutError);
   return false;

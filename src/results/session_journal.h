@@ -99,6 +99,10 @@ class SessionJournal {
                   const std::string& columnImage);
   bool retryFailedRecord();
   bool hasFailedRecord() const { return !failedLine.empty(); }
+  // Whether the journal was found deleted, or moved out of its place, after
+  // a write: its results folder went away under the session (rm -rf, git
+  // clean), and no record can be written to it any more.
+  bool isGone() const { return gone; }
   // Why the latest write failed, naming the file.
   const std::string& failure() const { return failureText; }
 
@@ -109,8 +113,12 @@ class SessionJournal {
   // append, saying on standard error why it failed.
   bool record(const std::string& line);
 
+  // Whether path still leads to the file written through fd.
+  bool isInPlace() const;
+
   int fd;
   std::string path;
+  bool gone = false;
   std::size_t length = 0;  // bytes of whole lines on the disk
   std::string failedLine;
   std::string failureText;

@@ -20,17 +20,6 @@ start_in() {
   session_pid=$!
 }
 
-# wait_for_error TEXT N: until standard error holds TEXT in N lines.
-wait_for_error() {
-  local tries=0
-  until [ "$(grep -c -F -- "$1" "$work/stderr" || true)" -ge "$2" ]; do
-    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2 on standard error"
-    sleep 0.1
-    tries=$((tries + 1))
-    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2 on standard error"
-  done
-}
-
 # ---------------------------------------------------------------------------
 # A disk that fills and frees up again. results/ is a tmpfs of 64 KiB; the
 # images have long names, so that journal lines are long and the journal

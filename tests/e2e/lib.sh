@@ -158,3 +158,14 @@ csv_file() {
 journal_events() {  # the answers and undos the journal of folder $1 holds
   grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
 }
+
+# wait_for_error TEXT N: until standard error holds TEXT in N lines.
+wait_for_error() {
+  local tries=0
+  until [ "$(grep -c -F -- "$1" "$work/stderr" || true)" -ge "$2" ]; do
+    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2 on standard error"
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2 on standard error"
+  done
+}

@@ -60,3 +60,24 @@ grep -q "^matchjudge: standard output lost [0-9]* bytes of console lines (it cou
   "$work/stderr" || fail "the end did not tell the console's loss: $(cat "$work/stderr")"
 rm -rf "$work/results" "$work/console"
 echo "ok: a reader of standard output that went away lost no answer"
+
+# ---------------------------------------------------------------------------
+# The results folder deleted while the session runs: the next answer is not
+# taken, as on a failed write, and the end says the folder is gone instead
+# of naming it as the place to resume from.
+bridge_data_set
+start_session set
+judge y n
+results=$(results_folder)
+rm -rf "$work/results"
+judge y
+wait_for_error "is gone: its results folder was deleted or moved while the session ran" 1
+press y t
+[ "$(count_lines "Done computing matches")" -eq 3 ] || fail "a pair was shown after the folder was gone"
+press q
+wait_exit 1
+grep -q "^matchjudge: the journal results/.*/session.journal is gone: its results folder was deleted or moved while the session ran; no answer is recorded there any more" \
+  "$work/stderr" || fail "the end did not say the folder is gone: $(cat "$work/stderr")"
+! grep -q "resume with" "$work/stderr" || fail "the end named a folder that is gone to resume from: $(cat "$work/stderr")"
+[ ! -e "$work/results" ] || fail "the deleted results folder came back: $(find "$work/results")"
+echo "ok: a deleted results folder stopped the answers and was told"

@@ -312,3 +312,43 @@ TEST(SessionJournal, AHeaderThatCannotBeWrittenLeavesNoFile) {
   EXPECT_EQ(error.rfind("cannot write the journal " + path + ": ", 0), 0u) << error;
   EXPECT_FALSE(fs::exists(path));
 }
+
+struct VanishingCase {
+  const char* name;
+  // Takes the journal's folder away as a user would.
+  void (*takeAway)(const fs::path& folder);
+};
+
+void PrintTo(const VanishingCase& c, std::ostream* out) { *out << c.name; }
+
+class VanishedFolder : public testing::TestWithParam<VanishingCase> {};
+
+// A folder deleted or moved under the session takes no more answers, and
+// says so, as a disk that cannot be written does; nothing brings it back.
+TEST_P(VanishedFolder, TakesNoMoreRecordsAndSaysTheJournalIsGone) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "results" / "run";
+  fs::create_directories(folder);
+  const std::string path = (folder / "session.journal").string();
+  const auto journal = newJournal(path);
+  ASSERT_TRUE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/a.png", true));
+  EXPECT_FALSE(journal->isGone());
+  GetParam().takeAway(folder);
+  EXPECT_FALSE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/b.png", false));
+  EXPECT_TRUE(journal->isGone());
+  EXPECT_TRUE(journal->hasFailedRecord());
+  EXPECT_EQ(journal->failure(),
+            "the journal " + path + " is gone: its results folder was deleted or moved while the session ran");
+  EXPECT_FALSE(journal->retryFailedRecord());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VanishedFolder,
+    testing::Values(VanishingCase{"Deleted", [](const fs::path& folder) { fs::remove_all(folder.parent_path()); }},
+                    VanishingCase{"Moved", [](const fs::path& folder) {
+                                    fs::rename(folder, folder.parent_path() / "elsewhere");
+                                  }},
+                    VanishingCase{"JournalAloneDeleted",
+                                  [](const fs::path& folder) { fs::remove(folder / "session.journal"); }}),
+    [](const testing::TestParamInfo<VanishingCase>& info) { return std::string(info.param.name); });
