@@ -105,6 +105,7 @@ std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const Jo
 // folder when nothing else is in it; what another session wrote stays.
 void discardResultsFolder(const ResultsRecorder& recorder) {
   std::error_code ignored;
+  std::filesystem::remove(recorder.resultsFolder + EvidenceLog::folderName, ignored);
   std::filesystem::remove(recorder.resultsFolder, ignored);
   std::filesystem::remove(resultsBaseFolder, ignored);
 }
@@ -186,7 +187,7 @@ int startSession(const char* program, const CommandLine& options) {
     journal = startJournal(recorder, listingOf(imageFiles, folder), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
-  if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
+  if (journal && error.empty()) evidence = EvidenceLog::create(EvidenceLog::pathFor(recorder.resultsFolder), error);
   if (!evidence) {
     if (journal) {
       journal.reset();
@@ -220,7 +221,7 @@ int resumeSession(const char* program, const CommandLine& options) {
   try {
     resume = prepareResume(resultsFolder, imageFiles, folder);
     evidenceResume =
-        planEvidenceResume(recorder.resultsFolder + EvidenceLog::fileName, journalAnswers(resume.journal));
+        planEvidenceResume(EvidenceLog::pathIn(recorder.resultsFolder), journalAnswers(resume.journal));
   } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
     return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
   }

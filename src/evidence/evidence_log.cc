@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -103,7 +104,20 @@ std::unique_ptr<EvidenceLog> EvidenceLog::openForAppending(const std::string& pa
   return std::unique_ptr<EvidenceLog>(new EvidenceLog(fd, path, std::move(rows)));
 }
 
+std::string EvidenceLog::pathFor(const std::string& resultsFolder) {
+  return (std::filesystem::path(resultsFolder) / folderName / fileName).string();
+}
+
+std::string EvidenceLog::pathIn(const std::string& resultsFolder) {
+  const std::filesystem::path earlier = std::filesystem::path(resultsFolder) / fileName;
+  std::error_code ignored;
+  const bool earlierLayout = std::filesystem::exists(std::filesystem::symlink_status(earlier, ignored)) &&
+                             !std::filesystem::exists(std::filesystem::path(resultsFolder) / folderName, ignored);
+  return earlierLayout ? earlier.string() : pathFor(resultsFolder);
+}
+
 std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::string& error) {
+  if (!makeFolderOf(path, error)) return nullptr;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, evidenceMode);
   const int failure = fd < 0 ? errno : writeAllAndSync(fd, csvLine(evidenceHeader()));
   if (failure != 0) {
@@ -120,7 +134,7 @@ std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::s
 
 std::unique_ptr<EvidenceLog> EvidenceLog::resume(const EvidenceResume& resume, std::string& error) {
   if (resume.rewrite) {
-    if (!replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
+    if (!makeFolderOf(resume.path, error) || !replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
   }
   return openForAppending(resume.path, resume.rows, error);
 }

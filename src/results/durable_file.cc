@@ -1,6 +1,7 @@
 #include "results/durable_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,18 @@ void syncFolderOf(const std::string& path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+bool makeFolderOf(const std::string& path, std::string& error) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;
+  const std::string folder = path.substr(0, slash);
+  if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
+    error = "cannot create the folder " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  syncFolderOf(folder);
+  return true;
 }
 
 std::string replacementCopyOf(const std::string& path) { return path + ".tmp"; }

@@ -9,6 +9,10 @@
 // only found after a power cut once its folder's entry is on disk too.
 void syncFolderOf(const std::string& path);
 
+// Creates the folder that path lies in when it is missing, with its entry
+// on the disk; false with error naming the folder and why.
+bool makeFolderOf(const std::string& path, std::string& error);
+
 // The copy beside path that replaceFileDurably writes first.
 std::string replacementCopyOf(const std::string& path);
 

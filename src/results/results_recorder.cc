@@ -17,7 +17,6 @@ namespace {
 constexpr char separator = '/';
 constexpr const char* folderTimeFormat = "%Y_%m_%d_%H-%M-%S";
 constexpr std::size_t resultCellLength = 2;  // the digit and its comma
-constexpr const char* csvExtension = ".csv";
 
 // Appends text to the regular file at path, creating it, and waits until it
 // is on the disk; what reached the file of a text that could not be written
@@ -105,18 +104,6 @@ bool ResultsRecorder::writeKeptBlocks() {
     }
     keptBlocks.pop_front();
   }
-  return true;
-}
-
-bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
-  const std::string path = resultsFolder + landmark + csvExtension;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(path.c_str());
   return true;
 }
 

@@ -50,13 +50,11 @@ class ResultsRecorder {
   // Tries the kept blocks again, in order; false while any is kept.
   bool writeKeptBlocks();
   bool hasKeptBlocks() const { return !keptBlocks.empty(); }
-  // Whether the file of landmark can be made in the results folder (a name
-  // may be too long, or hold characters, for its file system); creates and
-  // removes it, and says why not in error.
-  bool canCreateFileFor(const std::string& landmark, std::string& error) const;
   void clearBuffer();
   // The block text that has not reached the file yet.
   std::string bufferedText() const { return csvBuffer.str(); }
+
+  static constexpr const char* csvExtension = ".csv";
 
   std::string resultsFolder;  // ends in a separator
   std::string fileName;       // landmark + ".csv"

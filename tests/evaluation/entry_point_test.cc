@@ -86,9 +86,9 @@ TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAResultsFolderOfAnEmptyJournal) {
   ASSERT_EQ(runs.size(), 1u);
   std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<fs::path>{runs[0] / "evidence.csv", runs[0] / "session.journal"}));
+  EXPECT_EQ(files, (std::vector<fs::path>{runs[0] / "session", runs[0] / "session.journal"}));
   EXPECT_EQ(readFile(runs[0] / "session.journal"), "matchjudge journal 1\n");
-  EXPECT_EQ(readFile(runs[0] / "evidence.csv").substr(0, 24), "landmark,system,row_imag");
+  EXPECT_EQ(readFile(runs[0] / "session" / "evidence.csv").substr(0, 24), "landmark,system,row_imag");
 }
 
 TEST(EntryPoint, AMalformedGroundTruthFileIsNamedBeforeTheSessionStarts) {

@@ -182,24 +182,3 @@ TEST(ResultsRecorder, ABlockCutShortByAFullDiskLeavesNoPartOfItInTheFile) {
   EXPECT_TRUE(recorder.writeKeptBlocks());
   EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\nKLT,a\na,0,\n");
 }
-
-class LandmarkFileName : public testing::TestWithParam<std::pair<std::string, bool>> {};
-
-TEST_P(LandmarkFileName, CanBeCreatedOrSaysWhyNot) {
-  TempFolder temp;
-  const ResultsRecorder recorder(temp.string() + "/");
-  const auto& [landmark, creatable] = GetParam();
-  std::string error;
-  EXPECT_EQ(recorder.canCreateFileFor(landmark, error), creatable) << error;
-  if (!creatable) {
-    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
-  }
-  // The probe leaves nothing behind.
-  EXPECT_TRUE(fs::is_empty(recorder.resultsFolder));
-}
-
-// 251 bytes and ".csv" are the most a name may have on common file systems.
-INSTANTIATE_TEST_SUITE_P(Names, LandmarkFileName,
-                         testing::Values(std::make_pair(std::string("bridge"), true), std::make_pair(std::string(), true),
-                                         std::make_pair(std::string(251, 'x'), true),
-                                         std::make_pair(std::string(252, 'x'), false)));
