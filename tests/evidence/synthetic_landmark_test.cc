@@ -145,6 +145,9 @@ TEST_F(SyntheticLandmark, SelfPairsHaveEveryMatchCorrectAndNoCornerError) {
     const PairEvidence evidence = evidenceOf(*view, *view, cv::Matx33d::eye());
     ASSERT_GT(evidence.filteredMatches, 100);
     ASSERT_TRUE(evidence.groundTruth);
+    // Exact on every machine: each keypoint's nearest descriptor is its own
+    // (distance 0), or a twin at the same place, so every match joins a point
+    // to itself and lies at distance 0 from the identity.
     for (int r = 0; r < 3; ++r) EXPECT_EQ(evidence.groundTruth->correct[r], evidence.filteredMatches);
     EXPECT_EQ(evidence.homographyInliers, evidence.filteredMatches);
     ASSERT_TRUE(evidence.groundTruth->cornerErrorPx);
