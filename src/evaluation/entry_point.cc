@@ -266,6 +266,9 @@ int runMatchjudge(int argc, char** argv) {
   // A reader of standard output that goes away (head, less then q) costs
   // console lines, never the session.
   std::signal(SIGPIPE, SIG_IGN);
+  // A file that may grow no further (ulimit -f) is a failed write, as on a
+  // full disk, which the session survives.
+  std::signal(SIGXFSZ, SIG_IGN);
   openMissingStandardDescriptors();
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   switch (parsed.outcome) {

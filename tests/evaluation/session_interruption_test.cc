@@ -1,5 +1,6 @@
 #include "evaluation/session_interruption.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,8 @@ Ending endedBy(int signalNumber, bool disarmed = false) {
   if (child == 0) {
     dup2(channel[1], STDERR_FILENO);
     close(channel[0]);
+    const rlimit noCoreDump{0, 0};  // a fault's core would land in the test's folder
+    setrlimit(RLIMIT_CORE, &noCoreDump);
     endOnInterruption("resume with: x");
     if (disarmed) stopEndingOnInterruption();
     raise(signalNumber);
@@ -112,7 +115,21 @@ TEST_P(EndingSignal, AfterTheLastPairTheSignalEndsTheProcessSilently) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"HangUp", SIGHUP}),
+                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                                         SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                                         SignalCase{"Alarm", SIGALRM}, SignalCase{"CpuTimeLimit", SIGXCPU},
+                                         SignalCase{"RealTime", SIGRTMIN + 1}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A fault still says how to resume, and then ends the process as the fault
+// does, so that its core dump and status stay.
+TEST(FaultSignal, WritesTheResumeLineAndEndsByTheFault) {
+  for (int signalNumber : {SIGSEGV, SIGABRT}) {
+    const Ending ending = endedBy(signalNumber);
+    ASSERT_TRUE(WIFSIGNALED(ending.rawStatus)) << signalNumber;
+    EXPECT_EQ(WTERMSIG(ending.rawStatus), signalNumber);
+    EXPECT_EQ(ending.errors, "matchjudge: interrupted; resume with: x\n");
+  }
+}
 
 }  // namespace
