@@ -277,6 +277,7 @@ int runMatchjudge(int argc, char** argv) {
       return 0;
     case ParsedCommandLine::Outcome::wrongArgumentCount:
       std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
+      if (!parsed.error.empty()) std::cerr << "matchjudge: " << parsed.error << std::endl;
       return wrongArgumentsStatus;
     case ParsedCommandLine::Outcome::badOption:
       std::cerr << "matchjudge: " << parsed.error << "; see matchjudge --help" << std::endl;
