@@ -169,7 +169,9 @@ int startSession(const char* program, const CommandLine& options) {
   FileFinder fileFinder;
   HighguiDisplay display;
   ResultsRecorder recorder(resultsBaseFolder);
-  if (!recorder.hasResultsFolder()) return fail("cannot create the results folder " + recorder.resultsFolder);
+  if (!recorder.hasResultsFolder()) {
+    return fail("cannot create the results folder " + recorder.resultsFolder + ": " + recorder.folderError);
+  }
   LandmarkMap imageFiles;
   const std::string folder = fileFinder.resolveFolder(options.dataSet);
   std::cout << "Using data set folder: " << folder << std::endl;

@@ -31,8 +31,10 @@ class ResultsRecorder {
   };
   explicit ResultsRecorder(const ExistingFolder& folder);
 
-  // False when this start's folder could not be created.
+  // False when this start's folder could not be created; folderError then
+  // says why.
   bool hasResultsFolder() const;
+  std::string folderError;
 
   void setLandmark(const std::string& landmark);
   void writeSystemName(const std::string& systemName);
