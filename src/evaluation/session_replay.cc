@@ -4,10 +4,13 @@
 
 #include "evaluation/session_walk.h"
 #include "features/feature_system.h"
+#include "results/text_excerpt.h"
 
 namespace {
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// Names from a journal may hold any byte (a NUL would cut a message short,
+// a terminal would obey escape sequences): messages quote printable excerpts.
+std::string quoted(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }
 
 // The first difference between the journal's listing and the data set's.
 void checkListing(const JournalListing& journal, const JournalListing& dataSet) {
@@ -33,7 +36,7 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
 }
 
 std::string eventPair(const JournalEvent& event) {
-  return quoted(event.landmark) + " " + event.system + " (" + quoted(event.rowImage) + ", " +
+  return quoted(event.landmark) + " " + printableExcerpt(event.system) + " (" + quoted(event.rowImage) + ", " +
          quoted(event.columnImage) + ")";
 }
 

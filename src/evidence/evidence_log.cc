@@ -13,6 +13,7 @@
 #include "dataset/image_file.h"
 #include "results/durable_file.h"
 #include "results/regular_file.h"
+#include "results/text_excerpt.h"
 
 namespace {
 
@@ -79,8 +80,9 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
     std::size_t answer = next;
     while (answer < answers.size() && !(answers[answer].pair == pair)) ++answer;
     if (answer == answers.size()) {
-      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " + pair.system +
-                          " (" + pair.rowImage + ", " + pair.columnImage + ") is not among the journal's answers" +
+      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " +
+                          printableExcerpt(pair.system) + " (" + printableExcerpt(pair.rowImage) + ", " +
+                          printableExcerpt(pair.columnImage) + ") is not among the journal's answers" +
                           (next > 0 ? " after its answer " + std::to_string(next) : std::string()));
     }
     if (isTakenBack(row) != answers[answer].takenBack) {
