@@ -70,6 +70,10 @@ class Scan {
       warnings.push_back(folder.substr(0, 80) + "... is too deep to be scanned: its path is longer than the system allows");
       return;
     }
+    if (error) {
+      warnings.push_back("the folder " + folder + " cannot be read (" + error.message() +
+                         "): what it holds is not judged");
+    }
     if (std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
           return entry.name == journalName && !entry.isDirectory && isJournal(folder + separator + entry.name);
         })) {
