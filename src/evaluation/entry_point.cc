@@ -16,6 +16,7 @@
 #include "evaluation/console_relay.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/pair_source.h"
+#include "evaluation/photograph_identities.h"
 #include "evaluation/session_interruption.h"
 #include "evaluation/session_preparation.h"
 #include "evaluation/session_resume.h"
@@ -90,10 +91,10 @@ bool loadGroundTruth(const std::string& folder, const LandmarkMap& imageFiles, G
 }
 
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
-                                             std::string& error) {
+                                             const PhotographIdentities& photographs, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
-    auto journal = SessionJournal::create(path, listing, error);
+    auto journal = SessionJournal::create(path, listing, photographs, error);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -186,7 +187,7 @@ int startSession(const char* program, const CommandLine& options) {
   std::unique_ptr<SessionJournal> journal;
   std::unique_ptr<EvidenceLog> evidence;
   if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) {
-    journal = startJournal(recorder, listingOf(imageFiles, folder), error);
+    journal = startJournal(recorder, listingOf(imageFiles, folder), identifyPhotographs(imageFiles, folder), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
   if (journal && error.empty()) evidence = EvidenceLog::create(EvidenceLog::pathFor(recorder.resultsFolder), error);
@@ -226,6 +227,15 @@ int resumeSession(const char* program, const CommandLine& options) {
         planEvidenceResume(EvidenceLog::pathIn(recorder.resultsFolder), journalAnswers(resume.journal));
   } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
     return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
+  }
+  if (!resume.journal.identifiesPhotographs()) {
+    std::cerr << "matchjudge: warning: " << journalPath
+              << " is of an earlier version, without the photographs' sizes and content hashes: a photograph "
+                 "changed since the session began cannot be told"
+              << std::endl;
+  } else {
+    const std::string changed = changedPhotograph(resume.journal.photographs, identifyPhotographs(imageFiles, folder));
+    if (!changed.empty()) return fail("cannot resume " + resultsFolder + ": " + changed);
   }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -14,8 +15,10 @@
 // per line, fields separated by tabs (a tab, line end or backslash inside a
 // field is written \t, \n, \r or \\):
 //
-//   matchjudge journal 1
+//   matchjudge journal 2
 //   landmark  bridge  bridge/a.png  bridge/b.png
+//   photograph  bridge/a.png  48213  crc32:9f1c04e2
+//   photograph  bridge/b.png  51020  crc32:0be7a311
 //   judgement bridge  HARRIS  bridge/a.png  bridge/a.png  1
 //   judgement bridge  HARRIS  bridge/a.png  bridge/b.png  0
 //   undo      bridge  HARRIS  bridge/a.png  bridge/b.png
@@ -24,7 +27,16 @@
 // with its images in session order, as paths relative to the data set
 // folder. A "judgement" names the landmark, the system, the row image and the
 // column image and ends with 1 (match) or 0 (mismatch); an "undo" names the
-// pair whose judgement it takes back.
+// pair whose judgement it takes back. A "photograph" line (after the
+// landmark lines, before the first answer) gives a listed image's size in
+// bytes and a hash of its content, so that a resume can tell a photograph
+// that changed since.
+//
+// The number on the first line is the journal's version: the record kinds
+// it may hold. Version 1 has landmark, judgement and undo lines; version 2
+// adds photograph lines. A reader takes every version up to its own and
+// refuses a later one by name, rather than guessing at records it does not
+// know; a record kind is only ever added with a new version.
 //
 // A journal that went through an editor is read as well: a byte-order mark
 // at its start and CR LF line ends are accepted, and a last record that
@@ -46,8 +58,25 @@ struct JournalEvent {
   std::size_t line = 0;  // 1-based, for messages
 };
 
+// A photograph as it was when the session began.
+struct PhotographIdentity {
+  std::uint64_t bytes = 0;
+  std::string contentHash;  // "crc32:" and 8 hexadecimal digits
+  bool operator==(const PhotographIdentity& other) const {
+    return bytes == other.bytes && contentHash == other.contentHash;
+  }
+};
+
+// Image path (relative to the data set folder) to its identity.
+using PhotographIdentities = std::map<std::string, PhotographIdentity>;
+
 struct Journal {
+  int version = 0;
   JournalListing listing;
+  PhotographIdentities photographs;  // empty in journals of version 1
+  // Whether the journal's version has photograph lines (earlier ones have
+  // none, and cannot tell a changed photograph).
+  bool identifiesPhotographs() const;
   std::vector<JournalEvent> events;
   // Bytes up to the end of the last whole record; a torn last line (the
   // program died while writing it) lies beyond.
@@ -73,7 +102,12 @@ class SessionJournal {
   // the disk; null when the file exists already, cannot be created or its
   // header cannot be written (error says why; nothing is left behind).
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                std::string& error);
+                                                const PhotographIdentities& photographs, std::string& error);
+  // create, without photograph lines.
+  static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
+                                                std::string& error) {
+    return create(path, listing, {}, error);
+  }
   // Takes the existing journal at path for this process, changing nothing
   // yet; null when it is no regular file or another process holds it (error
   // names that process).

@@ -81,3 +81,27 @@ grep -q "^matchjudge: the journal results/.*/session.journal is gone: its result
 ! grep -q "resume with" "$work/stderr" || fail "the end named a folder that is gone to resume from: $(cat "$work/stderr")"
 [ ! -e "$work/results" ] || fail "the deleted results folder came back: $(find "$work/results")"
 echo "ok: a deleted results folder stopped the answers and was told"
+
+# ---------------------------------------------------------------------------
+# A photograph replaced between a session and its resume: the resume refuses
+# it by name, before any pair is shown, and leaves the folder as it was.
+bridge_data_set
+start_session set
+judge y n
+results=$(results_folder)
+tries=0
+until [ "$(journal_events "$results")" -ge 2 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+  [ $tries -lt $patience ] || fail "the answers never reached the journal"
+done
+kill_session TERM
+cp "$work/set/bridge/a.png" "$work/set/bridge/b.png"
+before=$(cat "$results/session.journal")
+start_session --resume "$results" set
+wait_exit 1
+grep -q "^matchjudge: cannot resume .*: the photograph bridge/b.png has changed since the session began" \
+  "$work/stderr" || fail "the changed photograph was not named: $(cat "$work/stderr")"
+[ "$(count_lines "Done computing matches")" -eq 0 ] || fail "a pair was shown with a changed photograph"
+[ "$(cat "$results/session.journal")" = "$before" ] || fail "the refused resume changed the journal"
+echo "ok: a photograph changed before the resume was refused by name"

@@ -62,9 +62,42 @@ TEST(SessionJournal, TheFileIsPlainTextOneLinePerRecord) {
   const std::string path = temp.file("session.journal");
   newJournal(path)->recordJudgement("bridge", "KLT", "bridge/a.png", "bridge/b.png", true);
   EXPECT_EQ(readFile(path),
-            "matchjudge journal 1\n"
+            "matchjudge journal 2\n"
             "landmark\tbridge\tbridge/a.png\tbridge/b.png\n"
             "judgement\tbridge\tKLT\tbridge/a.png\tbridge/b.png\t1\n");
+}
+
+TEST(SessionJournal, PhotographLinesGiveEachImageItsSizeAndHash) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  const PhotographIdentities photographs = {{"bridge/a.png", {48213, "crc32:9f1c04e2"}},
+                                            {"bridge/b.png", {0, "unreadable"}}};
+  std::string error;
+  ASSERT_TRUE(SessionJournal::create(path, bridgeListing, photographs, error)) << error;
+  EXPECT_EQ(readFile(path),
+            "matchjudge journal 2\n"
+            "landmark\tbridge\tbridge/a.png\tbridge/b.png\n"
+            "photograph\tbridge/a.png\t48213\tcrc32:9f1c04e2\n"
+            "photograph\tbridge/b.png\t0\tunreadable\n");
+  const Journal read = readJournal(path);
+  EXPECT_EQ(read.version, 2);
+  EXPECT_TRUE(read.identifiesPhotographs());
+  EXPECT_EQ(read.photographs, photographs);
+}
+
+// Journals written before photographs were identified are read as they
+// are, and say that they cannot tell a changed one.
+TEST(SessionJournal, AJournalOfTheFirstVersionIsReadWithoutPhotographs) {
+  TempFolder temp;
+  const std::string path = temp.write("session.journal",
+                                      "matchjudge journal 1\nlandmark\tL\tL/a.png\n"
+                                      "judgement\tL\tHARRIS\tL/a.png\tL/a.png\t1\n")
+                               .string();
+  const Journal read = readJournal(path);
+  EXPECT_EQ(read.version, 1);
+  EXPECT_FALSE(read.identifiesPhotographs());
+  EXPECT_TRUE(read.photographs.empty());
+  EXPECT_EQ(read.events.size(), 1u);
 }
 
 TEST(SessionJournal, ATornLastLineIsLeftOutAndDroppedOnReopen) {
@@ -122,6 +155,7 @@ TEST_P(MalformedJournal, IsRefusedNamingTheLine) {
 }
 
 const std::string header = "matchjudge journal 1\nlandmark\tL\tL/a.png\n";
+const std::string version2 = "matchjudge journal 2\nlandmark\tL\tL/a.png\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedJournal,
@@ -136,7 +170,34 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedJournalCase{"a bad escape", header + "undo\tL\tKLT\tL/a\\x.png\tL/a.png\n",
                                   "line 3: unknown escape"},
                     MalformedJournalCase{"a landmark listed twice", header + "landmark\tL\tL/b.png\n",
-                                  "line 3: landmark \"L\" listed twice"}),
+                                  "line 3: landmark \"L\" listed twice"},
+                    MalformedJournalCase{"a later version", "matchjudge journal 3\n" + header.substr(21),
+                                  "line 1: a journal of version 3, written by a later matchjudge: this one reads "
+                                  "versions 1 to 2"},
+                    MalformedJournalCase{"version 0", "matchjudge journal 0\n", "line 1: not a matchjudge journal"},
+                    MalformedJournalCase{"a version that is no number", "matchjudge journal 2b\n",
+                                  "line 1: not a matchjudge journal"},
+                    MalformedJournalCase{"a photograph in the first version",
+                                  header + "photograph\tL/a.png\t10\tcrc32:00000000\n",
+                                  "line 3: unknown record \"photograph\""},
+                    MalformedJournalCase{"a photograph of no landmark",
+                                  version2 + "photograph\tL/z.png\t10\tcrc32:00000000\n",
+                                  "line 3: photograph \"L/z.png\" of no landmark listed before it"},
+                    MalformedJournalCase{"a photograph given twice",
+                                  version2 + "photograph\tL/a.png\t10\tcrc32:0\nphotograph\tL/a.png\t10\tcrc32:0\n",
+                                  "line 4: photograph \"L/a.png\" given twice"},
+                    MalformedJournalCase{"a photograph's size that is no number",
+                                  version2 + "photograph\tL/a.png\t-10\tcrc32:0\n",
+                                  "line 3: a photograph's size that is no number of bytes: \"-10\""},
+                    MalformedJournalCase{"a photograph without its hash", version2 + "photograph\tL/a.png\t10\t\n",
+                                  "line 3: a photograph without its content hash"},
+                    MalformedJournalCase{"a photograph with a field too many",
+                                  version2 + "photograph\tL/a.png\t10\tcrc32:0\tx\n",
+                                  "line 3: photograph with 5 fields instead of 4"},
+                    MalformedJournalCase{"a photograph after an answer",
+                                  version2 + "judgement\tL\tKLT\tL/a.png\tL/a.png\t1\n"
+                                             "photograph\tL/a.png\t10\tcrc32:0\n",
+                                  "line 4: a photograph after the first judgement"}),
     [](const testing::TestParamInfo<MalformedJournalCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
