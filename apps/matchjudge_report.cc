@@ -74,13 +74,15 @@ std::string figureTitle(const ReportOptions& options, const std::vector<RaterRes
 }
 
 // "session 2012-05-04 13:22:10" for one rater; "raters: ann (session ...),
-// bob (...)" for several.
+// bob (...)" for several, or only the folder's name where it is the rater's.
 std::string sessionsLine(const std::vector<RaterResults>& raters) {
   if (raters.size() == 1) return "session " + sessionDate(folderName(raters.front().folder));
   std::string line = "raters: ";
-  for (size_t r = 0; r < raters.size(); ++r)
-    line += (r > 0 ? ", " : "") + raters[r].rater + " (session " +
-            sessionDate(folderName(raters[r].folder)) + ")";
+  for (size_t r = 0; r < raters.size(); ++r) {
+    const std::string folder = folderName(raters[r].folder);
+    line += (r > 0 ? ", " : "") + raters[r].rater;
+    if (raters[r].rater != folder) line += " (session " + sessionDate(folder) + ")";
+  }
   return line;
 }
 

@@ -144,6 +144,7 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
       layout.cell = std::min({maxCell, byWidth, byHeight});
       layout.label.size = labelFontFor(layout.cell);
     }
+    measureLabels(layout, landmark);  // at the font the labels are drawn in
     const int lines = featureSystemCount / perLine;
     if (perLine == featureSystemCount &&
         sectionHeadingHeight + matrixLineHeight(layout, n) > height / 2)

@@ -280,7 +280,17 @@ double textWidth(const std::string& text, const TextStyle& style) {
   // One scratch context for every measurement of the process.
   static const Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1),
                                cairo_surface_destroy);
-  static const Context cairo(cairo_create(scratch.get()), cairo_destroy);
+  static const Context cairo = [] {
+    Context context(cairo_create(scratch.get()), cairo_destroy);
+    // Unhinted metrics, as the PDF and SVG place glyphs: hinting on a 1 pt
+    // pixel grid rounds every advance and misplaces right-aligned text.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(context.get(), options);
+    cairo_font_options_destroy(options);
+    return context;
+  }();
   useTextStyle(cairo.get(), style);
   cairo_text_extents_t extents;
   cairo_text_extents(cairo.get(), text.c_str(), &extents);

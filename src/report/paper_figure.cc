@@ -73,11 +73,14 @@ class PaperLayout {
     const double plotTop = top + panelTitleHeight;
     const double plotBottom = plotTop + featureSystemCount * (raters * rowHeight + 3);
     const auto xOf = [&](double share) { return plotLeft + share * (plotRight - plotLeft); };
+    // Grid lines at quarters; labels at halves, which keep apart in the
+    // narrow plot.
     for (int step = 0; step <= 4; ++step) {
       const double x = xOf(step / 4.0);
       strokeLine(canvas, x, plotTop, x, plotBottom, step == 0 ? grey : gridGrey, 0.4);
-      canvas.drawText(percentLabel(step / 4.0), x, plotBottom + 8, labelStyle,
-                      step == 0 ? TextAlign::left : step == 4 ? TextAlign::right : TextAlign::centre);
+      if (step % 2 == 0)
+        canvas.drawText(percentLabel(step / 4.0), x, plotBottom + 8, labelStyle,
+                        step == 0 ? TextAlign::left : step == 4 ? TextAlign::right : TextAlign::centre);
     }
     double y = plotTop;
     for (int system = 0; system < featureSystemCount; ++system) {

@@ -9,10 +9,11 @@ namespace {
 
 constexpr double axisWidth = 34;      // left of a plot, for its labels and title
 constexpr double plotTopGap = 30;     // above a plot, for the chart's heading and key
-constexpr double barSlot = 11;        // per bar: a rotated label line and a gap
+constexpr double barSlot = 11;        // per bar and rotated label line, with a gap
 constexpr double groupGap = 14;       // between systems
 constexpr double systemLineHeight = 13;
 constexpr double barLabelLength = 44; // of the rotated labels under bars
+constexpr double upwardLineGap = 8.5; // between rotated lines side by side
 
 // A value axis from 0 to 1 on [bottom, top], with grid lines and labels.
 void drawValueAxis(Canvas& canvas, double left, double right, double top, double bottom,
@@ -37,10 +38,13 @@ void drawWhisker(Canvas& canvas, double x, double low, double high) {
   strokeLine(canvas, x - 2.5, high, x + 2.5, high, black, 0.8);
 }
 
-// A label written upwards, hanging from y, centred on x.
-void drawUpwardLabel(Canvas& canvas, const std::string& text, double x, double y) {
-  canvas.drawText(figureLabel(text, barLabelLength, smallStyle), x + smallStyle.size * 0.35, y,
-                  smallStyle, TextAlign::right, 90);
+// Labels written upwards side by side, hanging from y, centred on x.
+void drawUpwardLabels(Canvas& canvas, const std::vector<std::string>& lines, double x, double y) {
+  const double first = x - (lines.size() - 1) * upwardLineGap / 2;
+  for (size_t l = 0; l < lines.size(); ++l)
+    canvas.drawText(figureLabel(lines[l], barLabelLength, smallStyle),
+                    first + l * upwardLineGap + smallStyle.size * 0.35, y, smallStyle,
+                    TextAlign::right, 90);
 }
 
 // A key of swatches in one line from (left, baseline).
@@ -74,11 +78,13 @@ const SummaryRow& overallRow(const RaterSummary& summary, int system) {
 }
 
 double shareBarsWidth(size_t raterCount) {
-  return axisWidth + featureSystemCount * (raterCount * barSlot * 1.6 + groupGap) + 8;
+  // A rater's bar carries two rotated lines, its name and k/n.
+  // At least the width of the chart's note.
+  return std::max(320.0, axisWidth + featureSystemCount * (raterCount * barSlot * (raterCount > 1 ? 2 : 1) + groupGap) + 8);
 }
 
 double verdictEvidenceWidth(size_t raterCount) {
-  return axisWidth + featureSystemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8;
+  return std::max(400.0, axisWidth + featureSystemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8);
 }
 
 double raterAgreementWidth(size_t raterCount) { return raterCount == 2 ? 400 : 330; }
@@ -105,13 +111,15 @@ void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries, c
       const SummaryRow& row = overallRow(summaries[r], system);
       const double x = groupCentre + (r - raterCount / 2.0) * barWidth;
       const double centre = x + barWidth / 2;
-      std::string label = raterCount > 1 ? summaries[r].rater + " " : "";
+      std::vector<std::string> labels;
+      if (raterCount > 1) labels.push_back(summaries[r].rater);
       const std::optional<double> share = row.counts ? row.counts->distinctShare() : std::nullopt;
       if (!share) {
         // Upwards inside the bar's own place, so that it says whose it is.
         canvas.drawText("no answers", centre + smallStyle.size * 0.35, plotBottom - 3, smallStyle,
                         TextAlign::left, 90);
-        drawUpwardLabel(canvas, label + "0/0", centre, plotBottom + systemLineHeight + 4);
+        labels.push_back("0/0");
+        drawUpwardLabels(canvas, labels, centre, plotBottom + systemLineHeight + 4);
         continue;
       }
       fillRectangle(canvas, x + 1, plotBottom - *share * plotHeight, barWidth - 2,
@@ -121,32 +129,31 @@ void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries, c
                     plotBottom - row.distinctShareCluster->high * plotHeight);
       if (row.macroDistinctShare)
         drawDiamond(canvas, centre, plotBottom - *row.macroDistinctShare * plotHeight, 2.5);
-      label += std::to_string(row.counts->distinctPairsMatched) + "/" +
-               std::to_string(row.counts->distinctPairsJudged);
-      drawUpwardLabel(canvas, label, centre, plotBottom + systemLineHeight + 4);
+      labels.push_back(std::to_string(row.counts->distinctPairsMatched) + "/" +
+                       std::to_string(row.counts->distinctPairsJudged));
+      drawUpwardLabels(canvas, labels, centre, plotBottom + systemLineHeight + 4);
     }
   }
 }
 
 void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evidence,
                          const VerificationRule& rule, const ChartBox& box) {
-  std::ostringstream ruleText;
-  ruleText << "Pairs by verdict against the homography (ratio " << rule.minInlierRatio << ", "
-           << rule.minInliers << " inliers)";
-  canvas.drawText(figureLabel(ruleText.str(), box.width, headingStyle), box.left, box.top + 9,
-                  headingStyle);
-  std::ostringstream fewText, lowText;
-  fewText << "ratio reached, < " << rule.minInliers << " inliers";
+  canvas.drawText(figureLabel("Verdicts against the homography", box.width, headingStyle),
+                  box.left, box.top + 9, headingStyle);
+  std::ostringstream verifiedText, fewText, lowText;
+  verifiedText << "verified: ratio ≥ " << rule.minInlierRatio << ", ≥ " << rule.minInliers
+               << " inliers";
+  fewText << "ratio ≥ " << rule.minInlierRatio << ", < " << rule.minInliers << " inliers";
   lowText << "ratio < " << rule.minInlierRatio;
   drawKey(canvas,
-          {{verifiedColour, "verified"},
+          {{verifiedColour, verifiedText.str()},
            {tooFewInliersColour, fewText.str()},
            {lowRatioColour, lowText.str()},
            {white, "no homography"}},
           box.left, box.top + 20, box.left + box.width);
   const size_t raterCount = evidence.size();
   const double plotLeft = box.left + axisWidth, plotRight = box.left + box.width - 4;
-  const double footHeight = 2 * systemLineHeight + 4 + (raterCount > 1 ? barLabelLength : 0);
+  const double footHeight = 2 * systemLineHeight + 6 + (raterCount > 1 ? barLabelLength : 0);
   const double plotTop = box.top + plotTopGap, plotBottom = box.top + box.height - footHeight;
   const double plotHeight = plotBottom - plotTop;
   drawValueAxis(canvas, plotLeft, plotRight, plotTop, plotBottom, "share of the pairs", true);
@@ -168,8 +175,8 @@ void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evide
             isMatch ? evidence[r].systems[system].match : evidence[r].systems[system].mismatch;
         const double x = centre + (r - raterCount / 2.0) * barWidth;
         if (raterCount > 1)
-          drawUpwardLabel(canvas, evidence[r].rater, x + barWidth / 2,
-                          plotBottom + 2 * systemLineHeight + 4);
+          drawUpwardLabels(canvas, {evidence[r].rater}, x + barWidth / 2,
+                           plotBottom + 2 * systemLineHeight + 6);
         if (pairs.pairs == 0) continue;
         const long lowRatio = pairs.pairs - pairs.verified - pairs.tooFewInliers - pairs.withoutModel;
         double bottom = plotBottom;

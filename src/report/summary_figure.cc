@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "report/answer_matrices.h"
 #include "report/figure_style.h"
@@ -21,6 +22,8 @@ constexpr double sessionLineHeight = 11;
 constexpr double legendHeight = 20;
 constexpr double chartHeight = 230;
 constexpr double pngPixelsPerPoint = 2;
+// The smallest cell at which a landmark's raters are put on one page.
+constexpr double minSharedCell = 4.5;
 constexpr double panelGap = 20;
 // A landmark narrower than the page shares its row with the next.
 constexpr double sectionGap = 24;
@@ -66,7 +69,8 @@ struct Chart {
 class FigureLayout {
  public:
   explicit FigureLayout(const SummaryFigureInput& input) : input(input) {
-    blocks.push_back(overview());
+    blocks.push_back(header());
+    for (const std::vector<Chart>& row : chartRows()) blocks.push_back(chartRow(row));
     // A landmark's raters one below the other, so that they can be compared.
     const std::vector<RaterResults>& raters = *input.raters;
     for (size_t l = 0; l < raters.front().landmarks.size(); ++l)
@@ -125,41 +129,53 @@ class FigureLayout {
     return rows;
   }
 
-  // Title, sessions, legend and the charts.
-  Block overview() const {
+  // Title, sessions and legend.
+  Block header() const {
     Block block;
     const std::vector<std::string> sessionLines =
         wrappedLines(input.sessions, contentWidth, bodyStyle);
-    const double chartsTop =
-        titleHeight + sessionLines.size() * sessionLineHeight + 4 + legendHeight;
-    const std::vector<std::vector<Chart>> rows = chartRows();
-    block.height = chartsTop + rows.size() * (chartHeight + panelGap) - panelGap;
-    block.draw = [this, sessionLines, chartsTop, rows](Canvas& canvas, double, double top) {
+    block.height = titleHeight + sessionLines.size() * sessionLineHeight + 4 + legendHeight;
+    block.draw = [this, sessionLines, height = block.height](Canvas& canvas, double, double top) {
       canvas.drawText(figureLabel(input.title, contentWidth, titleStyle), margin, top + 14,
                       titleStyle);
       for (size_t l = 0; l < sessionLines.size(); ++l)
         canvas.drawText(sessionLines[l], margin, top + titleHeight + 8 + l * sessionLineHeight,
                         bodyStyle);
-      drawLegend(canvas, top + chartsTop - legendHeight + 2);
-      double rowTop = top + chartsTop;
-      for (const std::vector<Chart>& row : rows) {
-        double natural = panelGap * (row.size() - 1);
-        for (const Chart& chart : row) natural += chart.width;
-        const double stretch = (contentWidth - panelGap * (row.size() - 1)) /
-                               (natural - panelGap * (row.size() - 1));
-        double left = margin;
-        for (const Chart& chart : row) {
-          const double width = chart.width * stretch;
-          chart.draw(canvas, {left, rowTop, width, chartHeight});
-          left += width + panelGap;
-        }
-        rowTop += chartHeight + panelGap;
+      drawLegend(canvas, top + height - legendHeight + 2);
+    };
+    return block;
+  }
+
+  // A row of charts, widened to fill the page's width.
+  static Block chartRow(const std::vector<Chart>& row) {
+    Block block;
+    block.height = chartHeight + panelGap;
+    block.draw = [row](Canvas& canvas, double, double top) {
+      double natural = 0;
+      for (const Chart& chart : row) natural += chart.width;
+      const double stretch = (contentWidth - panelGap * (row.size() - 1)) / natural;
+      double left = margin;
+      for (const Chart& chart : row) {
+        const double width = chart.width * stretch;
+        chart.draw(canvas, {left, top, width, chartHeight});
+        left += width + panelGap;
       }
     };
     return block;
   }
 
-  // The landmark's lines of matrices, its heading above the first.
+  // The raters of a landmark share a page when their matrices stay
+  // readable so; otherwise each rater's take the page's height.
+  MatrixLayout layoutFor(const LandmarkJudgements& landmark) const {
+    const size_t raterCount = input.raters->size();
+    if (raterCount > 1) {
+      const MatrixLayout shared =
+          layOutMatrices(landmark, contentWidth, usableHeight / raterCount - sectionGap);
+      if (shared.cell >= minSharedCell) return shared;
+    }
+    return layOutMatrices(landmark, contentWidth, usableHeight);
+  }
+
   static const LandmarkJudgements& landmarkOf(const RaterResults& rater, const std::string& name) {
     for (const LandmarkJudgements& landmark : rater.landmarks)
       if (landmark.name == name) return landmark;
@@ -170,7 +186,7 @@ class FigureLayout {
   // The landmark's lines of matrices of one rater, the landmark's heading
   // above the first rater's first.
   void addLandmark(const LandmarkJudgements& landmark, size_t rater, bool firstRater) {
-    const MatrixLayout layout = layOutMatrices(landmark, contentWidth, usableHeight);
+    const MatrixLayout layout = layoutFor(landmark);
     const size_t n = landmark.imageNames.size();
     const std::string heading = landmark.name + "  ·  " + std::to_string(n) +
                                 (n == 1 ? " image" : " images");
@@ -206,7 +222,7 @@ class FigureLayout {
         rowHeight = std::max(rowHeight, block.height);
         continue;
       }
-      double top = rowTop + rowHeight + (b == 1 ? panelGap : 0);
+      double top = rowTop + rowHeight;
       if (top + block.height > contentBottom && !pages.back().empty()) {
         pages.emplace_back();
         top = margin;
@@ -225,15 +241,20 @@ class FigureLayout {
 
 }  // namespace
 
+SummaryPages layOutSummaryPages(const SummaryFigureInput& input) {
+  const auto layout = std::make_shared<FigureLayout>(input);
+  return {layout->pageCount(),
+          [layout](Canvas& canvas, int pageIndex) { layout->paint(canvas, pageIndex); }};
+}
+
 SummaryFigure drawSummaryFigure(const SummaryFigureInput& input) {
-  const FigureLayout layout(input);
-  const PagePainter paint = [&](Canvas& canvas, int pageIndex) { layout.paint(canvas, pageIndex); };
+  const SummaryPages pages = layOutSummaryPages(input);
   SummaryFigure figure;
-  figure.pageCount = layout.pageCount();
-  figure.pdf = renderPdf(figure.pageCount, page, paint, "summary.pdf");
-  figure.svg = renderSvg(figure.pageCount, page, paint);
+  figure.pageCount = pages.pageCount;
+  figure.pdf = renderPdf(figure.pageCount, page, pages.paint, "summary.pdf");
+  figure.svg = renderSvg(figure.pageCount, page, pages.paint);
   for (int p = 0; p < figure.pageCount; ++p)
     figure.pagePngs.push_back(
-        renderPng(p, page, pngPixelsPerPoint, paint, pagePngName(p, figure.pageCount)));
+        renderPng(p, page, pngPixelsPerPoint, pages.paint, pagePngName(p, figure.pageCount)));
   return figure;
 }

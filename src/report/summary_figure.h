@@ -40,3 +40,10 @@ struct SummaryFigure {
 };
 
 SummaryFigure drawSummaryFigure(const SummaryFigureInput& input);
+
+// The pages laid out, to be painted on any canvas; input must outlive them.
+struct SummaryPages {
+  int pageCount = 0;
+  PagePainter paint;
+};
+SummaryPages layOutSummaryPages(const SummaryFigureInput& input);

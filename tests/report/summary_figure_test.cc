@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "report/judgement_summary.h"
+#include "report/label_boxes.h"
 #include "report/pdf_words.h"
 #include "report/report_test_folder.h"
 
@@ -33,32 +34,40 @@ LandmarkJudgements landmark(const std::string& name, size_t imageCount) {
   return judged;
 }
 
+// What the report draws from its raters' results.
+struct FigureData {
+  explicit FigureData(std::vector<RaterResults> of) : raters(std::move(of)) {
+    for (const RaterResults& rater : raters) {
+      summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
+      if (rater.evidence)
+        evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, VerificationRule())});
+    }
+    if (raters.size() > 1) agreement = compareRaters(raters);
+    input.title = "Data set Oxford";
+    input.sessions = "session 2026-12-22 09:00:00";
+    input.raters = &raters;
+    input.summaries = &summaries;
+    input.agreement = &agreement;
+    input.evidence = &evidence;
+  }
+  FigureData(const FigureData&) = delete;
+
+  std::vector<RaterResults> raters;
+  std::vector<RaterSummary> summaries;
+  std::vector<AgreementRow> agreement;
+  std::vector<RaterEvidence> evidence;
+  SummaryFigureInput input;
+};
+
 struct Rendered {
   SummaryFigure figure;
   std::string text;  // of the PDF, by pdftotext
   int pages = 0;
 };
 
-Rendered render(const std::vector<RaterResults>& raters, const TempFolder& folder,
-                const std::string& stem) {
-  std::vector<RaterSummary> summaries;
-  for (const RaterResults& rater : raters)
-    summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
-  const std::vector<AgreementRow> agreement =
-      raters.size() > 1 ? compareRaters(raters) : std::vector<AgreementRow>();
-  std::vector<RaterEvidence> evidence;
-  for (const RaterResults& rater : raters)
-    if (rater.evidence)
-      evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, VerificationRule())});
-  SummaryFigureInput input;
-  input.title = "Data set Oxford";
-  input.sessions = "session 2026-12-22 09:00:00";
-  input.raters = &raters;
-  input.summaries = &summaries;
-  input.agreement = &agreement;
-  input.evidence = &evidence;
+Rendered render(const FigureData& data, const TempFolder& folder, const std::string& stem) {
   Rendered rendered;
-  rendered.figure = drawSummaryFigure(input);
+  rendered.figure = drawSummaryFigure(data.input);
   folder.write(stem + ".pdf", rendered.figure.pdf);
   folder.write(stem + ".svg", rendered.figure.svg);
   for (size_t p = 0; p < rendered.figure.pagePngs.size(); ++p)
@@ -66,6 +75,11 @@ Rendered render(const std::vector<RaterResults>& raters, const TempFolder& folde
   rendered.pages = pdfPageCount(folder.file(stem + ".pdf"));
   rendered.text = commandOutput("pdftotext -raw '" + folder.file(stem + ".pdf") + "' - 2>&1");
   return rendered;
+}
+
+Rendered render(std::vector<RaterResults> raters, const TempFolder& folder, const std::string& stem) {
+  const FigureData data(std::move(raters));
+  return render(data, folder, stem);
 }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -84,7 +98,7 @@ TEST(SummaryFigure, ThreeFormatsOfOneDesignWithTextForLabels) {
   for (const char* text :
        {"Data set Oxford", "session 2026-12-22 09:00:00", "row image", "column image", "Tower",
         "Yard", "IMG_1000", "HARRIS", "SURF", "match (1)", "mismatch (0)", "not judged",
-        "cluster bootstrap 95%", "Pairs by verdict against the homography", "15 inliers",
+        "whisker: cluster bootstrap 95%", "Verdicts against the homography", "15 inliers",
         "no homography", "distinct: 50%", "page 1 of 1"})
     EXPECT_TRUE(contains(rendered.text, text)) << text << " not in\n" << rendered.text;
   EXPECT_FALSE(contains(rendered.text, "Agreement between raters"));  // one rater only
@@ -146,12 +160,24 @@ TEST(SummaryFigure, LabelsStayApartAndOffTheEdge) {
       raters.push_back(raterOf("rater " + std::string(1, static_cast<char>('A' + r)), landmarks));
       raters.back().evidence = parseEvidence(towerEvidence, "evidence.csv");
     }
-    render(raters, folder, "layout");
+    const FigureData data(raters);
+    render(data, folder, "layout");
     const std::vector<PdfPage> pages = pdfWords(folder.file("layout.pdf"));
     ASSERT_FALSE(pages.empty()) << c.what;
     for (size_t p = 0; p < pages.size(); ++p) {
       EXPECT_EQ(overlappingWords(pages[p]), "") << c.what << ", page " << p + 1;
       EXPECT_GE(nearestToEdge(pages[p]), 28) << c.what << ", page " << p + 1;
+    }
+    // The texts written upwards too, as the layout places them.
+    const SummaryPages laidOut = layOutSummaryPages(data.input);
+    for (int p = 0; p < laidOut.pageCount; ++p) {
+      LabelBoxCanvas canvas;
+      laidOut.paint(canvas, p);
+      EXPECT_EQ(overlappingLabels(canvas.boxes), "") << c.what << ", page " << p + 1;
+      for (const LabelBox& box : canvas.boxes)
+        EXPECT_TRUE(box.xMin >= 28 && box.yMin >= 28 && box.xMax <= 842 - 28 && box.yMax <= 595 - 28)
+            << c.what << ", page " << p + 1 << ": \"" << box.text << "\" at (" << box.xMin << ", "
+            << box.yMin << ")";
     }
   }
 }
