@@ -160,7 +160,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
   if (firstView.empty()) {
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
-                               pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
+                               pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);
   } else {
     viewer.showFilteredPicture(firstView, input.rowImage.image, drawIntensity);
   }

@@ -60,7 +60,7 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;
-  const double dispGradFactor = pair.input.system.dispGradFactor;
+  const double dispGradFactor = results.dispGradFactor;
   switch (viewKey) {
     case pairKey:
       viewer.showPair(rowImage, columnImage);

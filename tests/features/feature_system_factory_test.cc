@@ -43,7 +43,6 @@ TEST_P(FeatureSystemFactory, CreatesTheSystemOfItsIndex) {
   ASSERT_FALSE(image.empty());
   const std::unique_ptr<FeatureSystem> system = createFeatureSystem(index);
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(system->dispGradFactor, 2.0);
 
   std::vector<cv::KeyPoint> expected = libraryKeypoints(index, image), detected;
   testing::internal::CaptureStdout();  // the border filter's lines
