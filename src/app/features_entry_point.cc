@@ -14,6 +14,8 @@
 // an output file that cannot be written (nothing is left of it then), 2 for
 // a wrong argument count.
 
+#include "app/features_entry_point.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -84,7 +86,7 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMatchjudgeFeatures(int argc, char** argv) {
   // A reader of OUT or of standard output that goes away is an error to
   // report, not a death without a word.
   std::signal(SIGPIPE, SIG_IGN);

@@ -1,4 +1,4 @@
-#include "evaluation/console_relay.h"
+#include "app/console_relay.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
