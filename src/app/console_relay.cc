@@ -12,6 +12,7 @@
 #include <deque>
 #include <iostream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -148,8 +149,18 @@ ConsoleRelay::ConsoleRelay() : state(nullptr) {
   state->console = console;
   state->pipeEnd = ends[0];
   state->outcome.relayed = true;
-  state->reader = std::thread(&State::readPipe, state);
-  state->writer = std::thread(&State::writeConsole, state);
+  try {
+    state->reader = std::thread(&State::readPipe, state);
+    state->writer = std::thread(&State::writeConsole, state);
+  } catch (const std::system_error&) {
+    // No thread to be had (a low ulimit -v): standard output as it was.
+    ::dup2(console, STDOUT_FILENO);
+    if (state->reader.joinable()) state->reader.join();
+    ::close(ends[0]);
+    ::close(console);
+    delete state;
+    state = nullptr;
+  }
 }
 
 ConsoleRelay::~ConsoleRelay() { finish(); }

@@ -1,5 +1,7 @@
 #include "app/entry_point.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include <opencv2/core/utility.hpp>
 
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
@@ -272,6 +276,16 @@ int resumeSession(const char* program, const CommandLine& options) {
   return judge(tester, display, imageFiles, folder, *journal);
 }
 
+// Under a limit of the address space (ulimit -v), each thread's stack
+// counts against it, and OpenCV's thread pool (TBB), when it cannot start a
+// worker, throws from a thread of its own, where nothing can catch it and
+// the process aborts. There OpenCV computes in the thread that calls it, and
+// a failed allocation is an error the session reports.
+void runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) cv::setNumThreads(0);
+}
+
 }  // namespace
 
 int runMatchjudge(int argc, char** argv) {
@@ -298,9 +312,17 @@ int runMatchjudge(int argc, char** argv) {
       break;
   }
   const CommandLine& options = parsed.options;
+  runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit();
   limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
   ConsoleRelay console;
-  const int status = options.resume ? resumeSession(argv[0], options) : startSession(argv[0], options);
+  int status = failureStatus;
+  try {
+    status = options.resume ? resumeSession(argv[0], options) : startSession(argv[0], options);
+  } catch (const std::exception& error) {
+    // What the system refuses before or after the pairs (a thread under a
+    // low ulimit -v, memory) ends the program with its reason, not an abort.
+    status = fail(std::string("cannot go on: ") + error.what() + (advice.empty() ? "" : "; " + advice));
+  }
   const std::string consoleLoss = consoleLossNotice(console.finish());
   if (!consoleLoss.empty()) std::cerr << "matchjudge: " << consoleLoss << std::endl;
   return status;

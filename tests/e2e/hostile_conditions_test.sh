@@ -207,6 +207,23 @@ rm -rf "$work/results"
 echo "ok: a decompression bomb"
 
 # ---------------------------------------------------------------------------
+# A limited address space (ulimit -v): threads that cannot be had no longer
+# abort the session from inside OpenCV's thread pool; the whole session is
+# judged.
+bridge_data_set
+shown=0
+(ulimit -v 1000000 && cd "$work" && exec "$build/matchjudge" set > "$work/stdout" 2> "$work/stderr" < /dev/null) &
+session_pid=$!
+judge y y y y  n n n n  y n y n  n y n y
+wait_for_line "Completed 4/4 (100%) comparisons for this system" 4
+press q
+wait_exit 0
+expect_file "$(results_folder)/bridge.csv" "$(csv_file a b 1 1 1 1  0 0 0 0  1 0 1 0  0 1 0 1)
+"
+rm -rf "$work/results"
+echo "ok: a limited address space"
+
+# ---------------------------------------------------------------------------
 # The display goes away in the middle of a session: the process ends, and
 # says how to resume.
 bridge_data_set
