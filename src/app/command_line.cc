@@ -31,6 +31,7 @@ std::string commandLineUsage() {
     "                      keys count; keys pressed sooner are dropped\n"
     "                      (default " +
          std::to_string(CommandLine().minViewMs) + ", 0: no wait)\n"
+    "  --                  ends the options: every argument after it is a folder\n"
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\" (h shows them there too):\n" +
