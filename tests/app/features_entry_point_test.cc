@@ -2,6 +2,7 @@
 // error, and the feature file read back with cv::FileStorage.
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdint>
@@ -201,4 +202,18 @@ TEST(FeaturesProgramOutput, ANamedPipeIsWrittenIntoForItsReader) {
   std::ofstream(copy, std::ios::binary) << received.get();
   EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe)));
   EXPECT_GT(keypointsIn(copy), 0u);
+}
+
+// A device node of the test's own (the null device's numbers, in its temp
+// folder; root only) is written into and stays a device.
+TEST(FeaturesProgramOutput, ADeviceNodeIsWrittenIntoNotReplaced) {
+  TempFolder folder;
+  const std::string node = folder.file("features.yml");
+  if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device node needs root";
+  const Outcome outcome = runFeatures(folder, {"HARRIS", photograph, node});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  struct stat status {};
+  ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
+  EXPECT_EQ(copiesLeftBeside(node), 0);
 }
