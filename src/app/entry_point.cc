@@ -44,8 +44,20 @@ std::string advice;
 // connection breaks) still says how to resume.
 bool sessionRunning = false;
 
+// The journal of the running session, whose folder may go away under it.
+const SessionJournal* runningJournal = nullptr;
+
+// How to resume, or, when the results folder went away, that nothing can be.
+std::string endingAdvice() {
+  if (runningJournal && runningJournal->isGone()) {
+    return runningJournal->goneNotice() + "; no answer is recorded there any more, and nothing is left to resume "
+                                          "from it";
+  }
+  return advice;
+}
+
 void sayHowToResumeAtExit() {
-  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << advice << std::endl;
+  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << endingAdvice() << std::endl;
 }
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const CommandLine& options) {
@@ -61,7 +73,7 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     megapixels << options.maxMegapixels;
     advice += " --max-megapixels " + megapixels.str();
   }
-  endOnInterruption(advice);
+  endOnInterruption(advice, resultsFolder + SessionJournal::fileName);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
 }
@@ -142,16 +154,15 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
           const SessionJournal& journal) {
   bool finished = false;
   sessionRunning = true;
+  runningJournal = &journal;
   try {
     finished = tester.run(imageFiles, folder);
   } catch (const std::exception& error) {
     sessionRunning = false;
-    return fail(std::string(error.what()) + "; " + advice);
+    return fail(std::string(error.what()) + "; " + endingAdvice());
   }
   sessionRunning = false;
-  if (journal.isGone()) {
-    return fail(journal.failure() + "; no answer is recorded there any more, and nothing is left to resume from it");
-  }
+  if (journal.isGone()) return fail(endingAdvice());
   const bool blocksWritten = tester.recorder.writeKeptBlocks();
   if (journal.hasFailedRecord()) {
     return fail("the journal could not take the last answer, which is to be given again; " + advice);

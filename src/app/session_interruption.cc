@@ -17,11 +17,16 @@ constexpr int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, 
 constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int deathBySignalBase = 128;
 
-// Kept ready for the handler, which may only write it.
+// Kept ready for the handler, which may only look at the journal's path
+// and write one of them.
 std::string interruptedLine;
+std::string journalPathSeen;
+std::string goneLine;
 
 void writeInterruptedLine() {
-  const ssize_t ignored = ::write(STDERR_FILENO, interruptedLine.data(), interruptedLine.size());
+  const bool gone = !journalPathSeen.empty() && ::access(journalPathSeen.c_str(), F_OK) != 0;
+  const std::string& line = gone ? goneLine : interruptedLine;
+  const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
   (void)ignored;
 }
 
@@ -70,8 +75,12 @@ std::string resumeAdvice(const std::string& program, const std::string& resultsF
          shellQuoted(absolutePath(resultsFolder)) + " " + shellQuoted(absolutePath(dataSet));
 }
 
-void endOnInterruption(const std::string& advice) {
+void endOnInterruption(const std::string& advice, const std::string& journalPath) {
   interruptedLine = "matchjudge: interrupted; " + advice + "\n";
+  journalPathSeen = journalPath;
+  goneLine = "matchjudge: interrupted; the journal " + journalPath +
+             " is gone: its results folder was deleted or moved while the session ran, and nothing is left to "
+             "resume from it\n";
   for (int signalNumber : endingSignals) std::signal(signalNumber, onInterruption);
   forEachRealTimeSignal([](int signalNumber) { std::signal(signalNumber, onInterruption); });
   for (int signalNumber : faultSignals) std::signal(signalNumber, onFault);

@@ -23,7 +23,9 @@ std::string resumeAdvice(const std::string& program, const std::string& resultsF
 // error and end the process with status 128 plus the signal's number, as
 // shells report a death by that signal; a fault (SIGSEGV, SIGABRT, ...)
 // writes the line and then ends the process as the fault does.
-void endOnInterruption(const std::string& advice);
+// With journalPath, a journal that is no longer there as the signal comes
+// (its results folder was deleted) is said to be gone instead.
+void endOnInterruption(const std::string& advice, const std::string& journalPath = "");
 
 // The signals' default actions again, for when nothing is left to resume.
 void stopEndingOnInterruption();

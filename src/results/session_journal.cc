@@ -272,6 +272,10 @@ std::unique_ptr<SessionJournal> SessionJournal::reopen(const std::string& path, 
 
 SessionJournal::~SessionJournal() { ::close(fd); }
 
+std::string SessionJournal::goneNotice() const {
+  return "the journal " + path + " is gone: its results folder was deleted or moved while the session ran";
+}
+
 bool SessionJournal::isInPlace() const {
   struct stat written {};
   struct stat named {};
@@ -326,7 +330,7 @@ bool SessionJournal::append(const std::string& line) {
   failedLine = line;
   if (writeError == 0) {
     gone = true;
-    failureText = "the journal " + path + " is gone: its results folder was deleted or moved while the session ran";
+    failureText = goneNotice();
     return false;
   }
   // Whatever reached the file of this line goes again, so that the next

@@ -133,10 +133,13 @@ class SessionJournal {
                   const std::string& columnImage);
   bool retryFailedRecord();
   bool hasFailedRecord() const { return !failedLine.empty(); }
-  // Whether the journal was found deleted, or moved out of its place, after
-  // a write: its results folder went away under the session (rm -rf, git
-  // clean), and no record can be written to it any more.
-  bool isGone() const { return gone; }
+  // Whether the journal is deleted, or moved out of its place: its results
+  // folder went away under the session (rm -rf, git clean), and no record
+  // can be written to it any more. Checked after every write, and whenever
+  // asked.
+  bool isGone() const { return gone || !isInPlace(); }
+  // The sentence that says so, naming the journal.
+  std::string goneNotice() const;
   // Why the latest write failed, naming the file.
   const std::string& failure() const { return failureText; }
 

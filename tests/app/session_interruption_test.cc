@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ struct Ending {
 
 // A child process that arms the handlers (and disarms them again when
 // disarmed is set) and is then sent the signal.
-Ending endedBy(int signalNumber, bool disarmed = false) {
+Ending endedBy(int signalNumber, bool disarmed = false, const std::string& journalPath = "") {
   int channel[2];
   if (pipe(channel) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
@@ -77,7 +78,7 @@ Ending endedBy(int signalNumber, bool disarmed = false) {
     close(channel[0]);
     const rlimit noCoreDump{0, 0};  // a fault's core would land in the test's folder
     setrlimit(RLIMIT_CORE, &noCoreDump);
-    endOnInterruption("resume with: x");
+    endOnInterruption("resume with: x", journalPath);
     if (disarmed) stopEndingOnInterruption();
     raise(signalNumber);
     _exit(0);  // not reached when the signal ends the process
@@ -130,6 +131,21 @@ TEST(FaultSignal, WritesTheResumeLineAndEndsByTheFault) {
     EXPECT_EQ(WTERMSIG(ending.rawStatus), signalNumber);
     EXPECT_EQ(ending.errors, "matchjudge: interrupted; resume with: x\n");
   }
+}
+
+// A journal whose folder went away is not offered for a resume; one that
+// is there still is.
+TEST(EndingSignal, SaysTheJournalIsGoneWhenItsFolderWasDeleted) {
+  const std::string folder = std::filesystem::temp_directory_path() / ("matchjudge-gone-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string journal = folder + "/session.journal";
+  std::ofstream(journal) << "matchjudge journal 2\n";
+  EXPECT_EQ(endedBy(SIGTERM, false, journal).errors, "matchjudge: interrupted; resume with: x\n");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(endedBy(SIGTERM, false, journal).errors,
+            "matchjudge: interrupted; the journal " + journal +
+                " is gone: its results folder was deleted or moved while the session ran, and nothing is left to "
+                "resume from it\n");
 }
 
 }  // namespace

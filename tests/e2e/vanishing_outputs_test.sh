@@ -82,6 +82,26 @@ grep -q "^matchjudge: the journal results/.*/session.journal is gone: its result
 [ ! -e "$work/results" ] || fail "the deleted results folder came back: $(find "$work/results")"
 echo "ok: a deleted results folder stopped the answers and was told"
 
+# The session ended otherwise once its folder is gone, before another answer
+# could notice: closing the window and Ctrl+C say it is gone too.
+for ending in close INT; do
+  bridge_data_set
+  start_session set
+  judge y
+  wait_for_pair
+  rm -rf "$work/results"
+  if [ $ending = close ]; then
+    close_window
+    wait_exit 1
+  else
+    kill_session INT
+  fi
+  grep -q "session.journal is gone: its results folder was deleted or moved while the session ran" "$work/stderr" ||
+    fail "ending by $ending did not say the folder is gone: $(cat "$work/stderr")"
+  ! grep -q "resume with" "$work/stderr" || fail "ending by $ending named a folder that is gone: $(cat "$work/stderr")"
+done
+echo "ok: a session ended after its folder went away does not offer to resume it"
+
 # ---------------------------------------------------------------------------
 # A photograph replaced between a session and its resume: the resume refuses
 # it by name, before any pair is shown, and leaves the folder as it was.
