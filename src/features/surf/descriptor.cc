@@ -59,13 +59,15 @@ void computeSurfDescriptor(const SurfIntegralImage& integral, const cv::KeyPoint
       const float dv = weight * (-sine * dx + cosine * dy);
       const int region = (b / kSamplesPerRegion) * kRegionsPerSide + a / kSamplesPerRegion;
       if (extended) {
+        // Each half's sum and sum of magnitudes side by side, the half of
+        // positive responses first.
         float* values = descriptor + 8 * region;
-        const int acrossHalf = dv < 0 ? 0 : 1;
-        const int alongHalf = du < 0 ? 0 : 1;
+        const int acrossHalf = dv >= 0 ? 0 : 2;
+        const int alongHalf = du >= 0 ? 4 : 6;
         values[acrossHalf] += du;
-        values[2 + acrossHalf] += std::abs(du);
-        values[4 + alongHalf] += dv;
-        values[6 + alongHalf] += std::abs(dv);
+        values[acrossHalf + 1] += std::abs(du);
+        values[alongHalf] += dv;
+        values[alongHalf + 1] += std::abs(dv);
       } else {
         float* values = descriptor + 4 * region;
         values[0] += du;

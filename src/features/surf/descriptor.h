@@ -10,8 +10,9 @@
 // Gaussian of sigma 3.3s centred on the keypoint. Per sub-region, row by row
 // of the window:
 // - 64 values: sum du, sum |du|, sum dv, sum |dv|;
-// - 128 values (extended): sum du and sum |du| split by dv < 0 / dv >= 0,
-//   then sum dv and sum |dv| split by du < 0 / du >= 0.
+// - 128 values (extended): sum du, sum |du| where dv >= 0, the same where
+//   dv < 0, then sum dv, sum |dv| where du >= 0, the same where du < 0 (the
+//   reference's order; the paper does not fix one).
 // The vector is scaled to unit length.
 
 #include <opencv2/core.hpp>
