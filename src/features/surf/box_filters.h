@@ -17,10 +17,8 @@
 //   derivatives of a Gaussian for a filter side L (9, 15, 21, ...), each
 //   divided by the area of one of its lobes.
 // - haarResponses: the Haar wavelet responses dx, dy of a given side, used by
-//   the orientation and the descriptor.
+//   the orientation.
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -109,71 +107,24 @@ class HessianBoxFilter {
 
 // Haar wavelet responses of side 2 * halfSide whose dividing lines run along
 // the pixel boundaries at x = cx - 0.5 and y = cy - 0.5: dx = right half minus
-// left half, dy = bottom half minus top half (unnormalised sums). Parts of the
-// wavelet outside the image count as zero.
+// left half, dy = bottom half minus top half (unnormalised sums). The
+// wavelet must lie inside the image.
 inline void haarResponses(const SurfIntegralImage& integral, int cx, int cy, int halfSide, float& dx,
                           float& dy) {
-  const int x0 = cx - halfSide, x2 = cx + halfSide;
-  const int y0 = cy - halfSide, y2 = cy + halfSide;
-  const uint32_t* c00;
-  const uint32_t* c01;
-  const uint32_t* c02;
-  const uint32_t* c10;
-  const uint32_t* c11;
-  const uint32_t* c12;
-  const uint32_t* c20;
-  const uint32_t* c21;
-  const uint32_t* c22;
-  if (x0 >= 0 && y0 >= 0 && x2 <= integral.cols() && y2 <= integral.rows()) {
-    const std::ptrdiff_t s = integral.stride();
-    c00 = integral.corner(x0, y0);
-    c01 = c00 + halfSide;
-    c02 = c01 + halfSide;
-    c10 = c00 + halfSide * s;
-    c11 = c10 + halfSide;
-    c12 = c11 + halfSide;
-    c20 = c10 + halfSide * s;
-    c21 = c20 + halfSide;
-    c22 = c21 + halfSide;
-  } else {
-    // Clamping the corners to the image gives the sums of the clipped boxes.
-    auto clampX = [&](int x) { return std::min(std::max(x, 0), integral.cols()); };
-    auto clampY = [&](int y) { return std::min(std::max(y, 0), integral.rows()); };
-    const int xs[3] = {clampX(x0), clampX(cx), clampX(x2)};
-    const int ys[3] = {clampY(y0), clampY(cy), clampY(y2)};
-    c00 = integral.corner(xs[0], ys[0]);
-    c01 = integral.corner(xs[1], ys[0]);
-    c02 = integral.corner(xs[2], ys[0]);
-    c10 = integral.corner(xs[0], ys[1]);
-    c11 = integral.corner(xs[1], ys[1]);
-    c12 = integral.corner(xs[2], ys[1]);
-    c20 = integral.corner(xs[0], ys[2]);
-    c21 = integral.corner(xs[1], ys[2]);
-    c22 = integral.corner(xs[2], ys[2]);
-  }
+  const std::ptrdiff_t s = integral.stride();
+  const uint32_t* c00 = integral.corner(cx - halfSide, cy - halfSide);
+  const uint32_t* c01 = c00 + halfSide;
+  const uint32_t* c02 = c01 + halfSide;
+  const uint32_t* c10 = c00 + halfSide * s;
+  const uint32_t* c11 = c10 + halfSide;
+  const uint32_t* c12 = c11 + halfSide;
+  const uint32_t* c20 = c10 + halfSide * s;
+  const uint32_t* c21 = c20 + halfSide;
+  const uint32_t* c22 = c21 + halfSide;
   const int topLeft = static_cast<int>(*c11 - *c10 - *c01 + *c00);
   const int topRight = static_cast<int>(*c12 - *c11 - *c02 + *c01);
   const int bottomLeft = static_cast<int>(*c21 - *c20 - *c11 + *c10);
   const int bottomRight = static_cast<int>(*c22 - *c21 - *c12 + *c11);
   dx = static_cast<float>(topRight + bottomRight - topLeft - bottomLeft);
   dy = static_cast<float>(bottomLeft + bottomRight - topLeft - topRight);
-}
-
-// Haar responses of side 2 * halfSide centred at the real position (x, y):
-// the responses of the four pixel-aligned wavelets around it, blended
-// bilinearly, so that they vary smoothly with the position.
-inline void interpolatedHaarResponses(const SurfIntegralImage& integral, float x, float y, int halfSide,
-                                      float& dx, float& dy) {
-  // Aligned wavelets divide at c - 0.5, so the one at c is centred there.
-  const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
-  const float wx = x + 0.5f - fx, wy = y + 0.5f - fy;
-  const int cx = static_cast<int>(fx), cy = static_cast<int>(fy);
-  float dx00, dy00, dx01, dy01, dx10, dy10, dx11, dy11;
-  haarResponses(integral, cx, cy, halfSide, dx00, dy00);
-  haarResponses(integral, cx + 1, cy, halfSide, dx01, dy01);
-  haarResponses(integral, cx, cy + 1, halfSide, dx10, dy10);
-  haarResponses(integral, cx + 1, cy + 1, halfSide, dx11, dy11);
-  const float w00 = (1 - wx) * (1 - wy), w01 = wx * (1 - wy), w10 = (1 - wx) * wy, w11 = wx * wy;
-  dx = w00 * dx00 + w01 * dx01 + w10 * dx10 + w11 * dx11;
-  dy = w00 * dy00 + w01 * dy01 + w10 * dy10 + w11 * dy11;
 }

@@ -68,11 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{30, {0, 3, 7, 10, 13, 17, 20, 23, 27}},
                     FilterCase{84, {0, 9, 19, 28, 37, 47, 56, 65, 75}}));
 
-TEST(HaarResponses, MatchBruteForceInsideAndClippedAtTheBorder) {
+TEST(HaarResponses, MatchBruteForceUpToTheBorder) {
   const cv::Mat image = randomImage(30, 40);
   const SurfIntegralImage integral(image);
   const int half = 3;
-  for (const cv::Point c : {cv::Point(20, 15), cv::Point(1, 2), cv::Point(39, 29), cv::Point(45, -2)}) {
+  for (const cv::Point c : {cv::Point(20, 15), cv::Point(3, 3), cv::Point(37, 27)}) {
     float dx, dy;
     haarResponses(integral, c.x, c.y, half, dx, dy);
     const double left = bruteSum(image, c.x - half, c.x - 1, c.y - half, c.y + half - 1);
