@@ -5,8 +5,6 @@
 #include <cmath>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
-
 #include "features/surf/orientation.h"
 
 namespace {
@@ -19,6 +17,8 @@ constexpr int kSamplesPerSide = kRegionsPerSide * kSamplesPerRegion;
 // The patch has one sample more per side than there are responses: each
 // response is a difference of two by two neighbouring samples.
 constexpr int kPatchSide = kSamplesPerSide + 1;
+// The cells of the resampled window, row by row.
+using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
 
@@ -51,20 +51,66 @@ uint8_t bilinearClamped(const cv::Mat& grey, float x, float y) {
                                     fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1)));
 }
 
-// The same where the four pixels lie inside the image.
+// The same where the four pixels lie inside the image, so that the value
+// needs no clamping either.
 inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, float y) {
   const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
   const float fx = x - x0, fy = y - y0;
   const uint8_t* p = origin + y0 * stride + x0;
-  return cv::saturate_cast<uint8_t>((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) +
-                                    fy * ((1 - fx) * p[stride] + fx * p[stride + 1]));
+  return static_cast<uint8_t>(
+      cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
+}
+
+// The means of `window` (extent x extent, 8-bit) over kPatchSide x
+// kPatchSide equal cells, rounded to 8 bits as cv::resize's INTER_AREA
+// rounds them: where the cells are whole blocks of pixels, the block sums
+// rounded half up; otherwise each pixel shared among the cells it overlaps,
+// the weighted sums rounded to the nearest.
+void averageIntoCells(const std::vector<uint8_t>& window, int extent, Patch& patch) {
+  if (extent % kPatchSide == 0) {
+    const int block = extent / kPatchSide, area = block * block;
+    for (int j = 0; j < kPatchSide; ++j) {
+      for (int i = 0; i < kPatchSide; ++i) {
+        int sum = 0;
+        for (int v = j * block; v < (j + 1) * block; ++v) {
+          const uint8_t* row = &window[v * extent + i * block];
+          for (int u = 0; u < block; ++u) sum += row[u];
+        }
+        patch[j * kPatchSide + i] = static_cast<uint8_t>((sum + area / 2) / area);
+      }
+    }
+    return;
+  }
+  // Each pixel's share in the cell it starts in, the rest going to the next.
+  const double cell = static_cast<double>(extent) / kPatchSide;
+  std::vector<int> first(extent);
+  std::vector<float> share(extent);
+  for (int p = 0; p < extent; ++p) {
+    first[p] = std::min(static_cast<int>(p / cell), kPatchSide - 1);
+    share[p] = first[p] == kPatchSide - 1 ? 1.0f : static_cast<float>(std::min(1.0, (first[p] + 1) * cell - p));
+  }
+  std::array<float, kPatchSide * kPatchSide> sums{};
+  std::array<float, kPatchSide> rowSums;
+  for (int v = 0; v < extent; ++v) {
+    rowSums.fill(0);
+    const uint8_t* row = &window[v * extent];
+    for (int u = 0; u < extent; ++u) {
+      rowSums[first[u]] += share[u] * row[u];
+      if (share[u] < 1) rowSums[first[u] + 1] += (1 - share[u]) * row[u];
+    }
+    for (int i = 0; i < kPatchSide; ++i) {
+      sums[first[v] * kPatchSide + i] += share[v] * rowSums[i];
+      if (share[v] < 1) sums[(first[v] + 1) * kPatchSide + i] += (1 - share[v]) * rowSums[i];
+    }
+  }
+  const float inverseArea = static_cast<float>(1 / (cell * cell));
+  for (int c = 0; c < kPatchSide * kPatchSide; ++c) patch[c] = cv::saturate_cast<uint8_t>(sums[c] * inverseArea);
 }
 
 // The window turned to the keypoint's angle: floor(21s) whole pixels of its
 // own frame on each side, 8-bit, then averaged into kPatchSide x kPatchSide
-// 8-bit cells (cv::resize's INTER_AREA: exact block means rounded half up
-// where the side divides, overlap-weighted means rounded otherwise).
-cv::Mat samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine) {
+// 8-bit cells.
+void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
   const float s = surfScale(keypoint.size);
   const int extent = std::max(kPatchSide, static_cast<int>(kPatchSide * s));
   const float origin = -(extent - 1) / 2.0f;
@@ -74,21 +120,25 @@ cv::Mat samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cos
   const float reach = -origin * 1.41421357f + 2;
   const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
                       keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
-  cv::Mat window(extent, extent, CV_8U);
+  thread_local std::vector<uint8_t> window;
+  window.resize(static_cast<size_t>(extent) * extent);
   for (int v = 0; v < extent; ++v) {
-    uint8_t* out = window.ptr<uint8_t>(v);
+    uint8_t* out = &window[v * extent];
     const float b = origin + v;
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
-    for (int u = 0; u < extent; ++u) {
-      const float a = origin + u;
-      const float x = rowX + cosine * a, y = rowY + sine * a;
-      out[u] = inside ? bilinearInside(grey.data, grey.step, x, y) : bilinearClamped(grey, x, y);
+    if (inside) {
+      for (int u = 0; u < extent; ++u) {
+        const float a = origin + u;
+        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * a, rowY + sine * a);
+      }
+    } else {
+      for (int u = 0; u < extent; ++u) {
+        const float a = origin + u;
+        out[u] = bilinearClamped(grey, rowX + cosine * a, rowY + sine * a);
+      }
     }
   }
-  if (extent == kPatchSide) return window;
-  cv::Mat patch;
-  cv::resize(window, patch, cv::Size(kPatchSide, kPatchSide), 0, 0, cv::INTER_AREA);
-  return patch;
+  averageIntoCells(window, extent, patch);
 }
 
 }  // namespace
@@ -96,15 +146,16 @@ cv::Mat samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cos
 void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor) {
   const float radians = static_cast<float>(keypoint.angle * CV_PI / 180);
   const float cosine = std::cos(radians), sine = std::sin(radians);
-  const cv::Mat patch = samplePatch(grey, keypoint, cosine, sine);
+  Patch patch;
+  samplePatch(grey, keypoint, cosine, sine, patch);
 
   const auto& weights = responseWeights();
   const int length = extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
   std::fill(descriptor, descriptor + length, 0.0f);
   for (int b = 0; b < kSamplesPerSide; ++b) {
     for (int a = 0; a < kSamplesPerSide; ++a) {
-      const uint8_t* upper = patch.ptr<uint8_t>(b) + a;
-      const uint8_t* lower = patch.ptr<uint8_t>(b + 1) + a;
+      const uint8_t* upper = &patch[b * kPatchSide + a];
+      const uint8_t* lower = upper + kPatchSide;
       const float weight = weights[b * kSamplesPerSide + a];
       // Along the keypoint's direction and across it, in the window's frame.
       const float du = weight * static_cast<float>(upper[1] + lower[1] - upper[0] - lower[0]);
