@@ -19,6 +19,14 @@ constexpr int kSamplesPerSide = kRegionsPerSide * kSamplesPerRegion;
 constexpr int kPatchSide = kSamplesPerSide + 1;
 // The cells of the resampled window, row by row.
 using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
+// Wide cells are averaged from a sample every few pixels, at least this many
+// along each side of a cell. The reference samples every pixel, 21s x 21s
+// interpolations per keypoint, most of them for the few coarse keypoints;
+// here cells up to 7 pixels wide (s < 8, 93% of the keypoints on graf1) are
+// sampled as the reference samples them, and the descriptor costs about
+// half as much, for descriptors of the coarser keypoints a few thousandths
+// (L2) further from the reference's.
+constexpr int kLeastSamplesPerCell = 4;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
 
@@ -66,8 +74,8 @@ inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, flo
 // rounds them: where the cells are whole blocks of pixels, the block sums
 // rounded half up; otherwise each pixel shared among the cells it overlaps,
 // the weighted sums rounded to the nearest.
-void averageIntoCells(const std::vector<uint8_t>& window, int extent, Patch& patch) {
-  if (extent % kPatchSide == 0) {
+void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, Patch& patch) {
+  if (step == 1 && extent % kPatchSide == 0) {
     const int block = extent / kPatchSide, area = block * block;
     for (int j = 0; j < kPatchSide; ++j) {
       for (int i = 0; i < kPatchSide; ++i) {
@@ -81,26 +89,31 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, Patch& pat
     }
     return;
   }
-  // Each pixel's share in the cell it starts in, the rest going to the next.
+  // Each sample's share in the cell it starts in, the rest going to the next.
   const double cell = static_cast<double>(extent) / kPatchSide;
-  std::vector<int> first(extent);
-  std::vector<float> share(extent);
-  for (int p = 0; p < extent; ++p) {
-    first[p] = std::min(static_cast<int>(p / cell), kPatchSide - 1);
-    share[p] = first[p] == kPatchSide - 1 ? 1.0f : static_cast<float>(std::min(1.0, (first[p] + 1) * cell - p));
+  const int samples = (extent + step - 1) / step;
+  std::vector<int> first(samples);
+  std::vector<float> share(samples), rest(samples);
+  for (int m = 0; m < samples; ++m) {
+    const int start = m * step, length = std::min(step, extent - start);
+    first[m] = std::min(static_cast<int>(start / cell), kPatchSide - 1);
+    const double inFirst =
+        first[m] == kPatchSide - 1 ? length : std::min<double>(length, (first[m] + 1) * cell - start);
+    share[m] = static_cast<float>(inFirst);
+    rest[m] = static_cast<float>(length - inFirst);
   }
   std::array<float, kPatchSide * kPatchSide> sums{};
   std::array<float, kPatchSide> rowSums;
-  for (int v = 0; v < extent; ++v) {
+  for (int v = 0; v < samples; ++v) {
     rowSums.fill(0);
-    const uint8_t* row = &window[v * extent];
-    for (int u = 0; u < extent; ++u) {
+    const uint8_t* row = &window[v * samples];
+    for (int u = 0; u < samples; ++u) {
       rowSums[first[u]] += share[u] * row[u];
-      if (share[u] < 1) rowSums[first[u] + 1] += (1 - share[u]) * row[u];
+      if (rest[u] > 0) rowSums[first[u] + 1] += rest[u] * row[u];
     }
     for (int i = 0; i < kPatchSide; ++i) {
       sums[first[v] * kPatchSide + i] += share[v] * rowSums[i];
-      if (share[v] < 1) sums[(first[v] + 1) * kPatchSide + i] += (1 - share[v]) * rowSums[i];
+      if (rest[v] > 0) sums[(first[v] + 1) * kPatchSide + i] += rest[v] * rowSums[i];
     }
   }
   const float inverseArea = static_cast<float>(1 / (cell * cell));
@@ -120,25 +133,28 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
   const float reach = -origin * 1.41421357f + 2;
   const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
                       keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
+  const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
+  const int samples = (extent + step - 1) / step;
   thread_local std::vector<uint8_t> window;
-  window.resize(static_cast<size_t>(extent) * extent);
-  for (int v = 0; v < extent; ++v) {
-    uint8_t* out = &window[v * extent];
-    const float b = origin + v;
+  window.resize(static_cast<size_t>(samples) * samples);
+  // Sample m of a side stands for the pixels [m * step, (m + 1) * step) of
+  // the window, at their middle.
+  thread_local std::vector<float> offsets;
+  offsets.resize(samples);
+  for (int m = 0; m < samples; ++m) offsets[m] = origin + m * step + (std::min(step, extent - m * step) - 1) / 2.0f;
+  for (int v = 0; v < samples; ++v) {
+    uint8_t* out = &window[v * samples];
+    const float b = offsets[v];
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
     if (inside) {
-      for (int u = 0; u < extent; ++u) {
-        const float a = origin + u;
-        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * a, rowY + sine * a);
-      }
+      for (int u = 0; u < samples; ++u)
+        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
     } else {
-      for (int u = 0; u < extent; ++u) {
-        const float a = origin + u;
-        out[u] = bilinearClamped(grey, rowX + cosine * a, rowY + sine * a);
-      }
+      for (int u = 0; u < samples; ++u)
+        out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
     }
   }
-  averageIntoCells(window, extent, patch);
+  averageIntoCells(window, extent, step, patch);
 }
 
 }  // namespace
