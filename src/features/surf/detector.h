@@ -30,7 +30,8 @@
 //   equal this to float rounding and are 25 to 33 times the area-normalised
 //   ones, which is why the threshold 100 keeps as many points as it does.
 // - The paper rejects offsets beyond half a sample; the reference keeps
-//   them up to one sample (its points reach 0.9998, none beyond 1).
+//   them up to one sample (on aero1 its offsets reach 0.9998, and every
+//   candidate beyond 1 is missing from its keypoints).
 //
 // What the threshold means. Every response is a linear function of the
 // pixels: box sums are exact integers, each divided by a constant area.
