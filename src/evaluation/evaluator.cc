@@ -24,11 +24,11 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const GroundTruth* groundTruth, bool prefetch)
+  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings)
       : walk(imageFiles),
         journalPaths(listingOf(imageFiles, folder)),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, groundTruth, prefetch) {}
+        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.featureMegapixels) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
   const std::vector<std::string>& journalPathsOf(const PairPosition& at) const {
@@ -50,7 +50,7 @@ Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const Se
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings.groundTruth, settings.prefetch);
+  Session session(imageFiles, folder, settings);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)

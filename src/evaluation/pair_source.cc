@@ -8,6 +8,7 @@
 #include "evaluation/elapsed_time.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
+#include "features/working_resolution.h"
 #include "views/correspondence_pictures.h"
 
 namespace {
@@ -20,9 +21,12 @@ constexpr int furtherPairs = 3;
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-                       const GroundTruth* groundTruth, bool prefetch)
+                       const GroundTruth* groundTruth, bool prefetch, double featureMegapixels)
     : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
-  for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
+  for (int index = 0; index < featureSystemCount; ++index) {
+    systems[index] = createFeatureSystem(index);
+    if (featureMegapixels > 0) systems[index] = atWorkingResolution(std::move(systems[index]), featureMegapixels);
+  }
   if (prefetch) worker = std::thread(&PairSource::work, this);
 }
 

@@ -39,9 +39,10 @@ class PairSource {
  public:
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
-  // none. Both must outlive the source.
+  // none. Both must outlive the source. featureMegapixels above 0 computes
+  // features on copies of larger images scaled to that size.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-             const GroundTruth* groundTruth, bool prefetch);
+             const GroundTruth* groundTruth, bool prefetch, double featureMegapixels = 0);
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
