@@ -41,8 +41,9 @@ import threading
 import time
 
 
-# No "Done computing matches" this long after a key: that was the last pair.
-last_pair_silence = 8.0
+# The longest a pair of the largest photographs may take before the session
+# is taken for stuck.
+pair_patience = 300.0
 # How often, and how long at most, the journal is looked at for an answer.
 journal_poll = 0.0005
 journal_patience = 5.0
@@ -126,9 +127,17 @@ class Session:
 
     def end(self):
         self.key("q")
-        self.process.wait(timeout=60)
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
         self.xvfb.terminate()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def pair_count(dataset):
+    """The pairs of a session on dataset: n x n per system for a landmark of n images."""
+    return sum(4 * len(files) ** 2 for _, _, files in os.walk(dataset) if files)
 
 
 def kind_of(between, first):
@@ -156,6 +165,7 @@ def run(arguments):
     first_pair = started - session.launched
     session.focus()
     last_progress = None
+    pairs, answered = pair_count(arguments.dataset), 0
     while True:
         for line in session.lines(0, i):
             if line.startswith("Feature System: "):
@@ -175,10 +185,12 @@ def run(arguments):
         to_journal.append(time.monotonic() - pressed)
         progress = session.wait_for(lambda l: l.startswith("Completed "), i + 1)
         last_progress = session.time_of(progress)
-        # After the last pair the program only waits for its final key.
-        nxt = session.wait_for(lambda l: l == "Done computing matches", progress + 1, timeout=last_pair_silence)
-        if nxt is None:
+        answered += 1
+        if answered == pairs:
             break
+        nxt = session.wait_for(lambda l: l == "Done computing matches", progress + 1, timeout=pair_patience)
+        if nxt is None:
+            sys.exit(f"matchjudge showed no next pair after answer {answered} of {pairs}")
         kind = kind_of(session.lines(i + 1, nxt), False)
         for line in session.lines(i + 1, nxt):
             if line.startswith("Feature System: "):
