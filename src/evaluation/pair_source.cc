@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "dataset/image_cache.h"
+#include "dataset/grey_image.h"
+#include "evaluation/image_features.h"
 #include "evaluation/elapsed_time.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
@@ -34,7 +35,9 @@ PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<st
     : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
   for (int index = 0; index < featureSystemCount; ++index) {
     systems[index] = createFeatureSystem(index);
-    if (featureMegapixels > 0) systems[index] = atWorkingResolution(std::move(systems[index]), featureMegapixels);
+    if (featureMegapixels > 0) {
+      systems[index] = atWorkingResolution(std::move(systems[index]), featureMegapixels * pixelsPerMegapixel);
+    }
   }
   if (prefetch) worker = std::thread(&PairSource::work, this);
 }
@@ -180,7 +183,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
     if (marks.weight > 0) {
       const PairResults& results = drawn.results;
       drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image, results.matches,
-                                               results.dispgrad, results.median, pairInput.system.dispGradFactor,
+                                               results.dispgrad, results.median, results.dispGradFactor,
                                                marks.drawIntensity, marks.weight);
       drawn.marks = marks;
     }

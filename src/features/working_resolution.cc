@@ -6,8 +6,6 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "dataset/grey_image.h"
-
 namespace {
 
 // From the copy's pixels to the photograph's, or back.
@@ -31,10 +29,8 @@ struct Scaling {
 
 class WorkingResolutionSystem : public FeatureSystem {
  public:
-  WorkingResolutionSystem(std::unique_ptr<FeatureSystem> system, double megapixels)
-      : system(std::move(system)), megapixels(megapixels) {
-    dispGradFactor = this->system->dispGradFactor;
-  }
+  WorkingResolutionSystem(std::unique_ptr<FeatureSystem> system, double maxPixels)
+      : system(std::move(system)), maxPixels(maxPixels) {}
 
   void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override {
     cv::Mat copy;
@@ -66,26 +62,25 @@ class WorkingResolutionSystem : public FeatureSystem {
   // The copy of image at the working size and how it maps back; none when
   // image is no larger than that.
   std::optional<Scaling> scaledCopy(const cv::Mat& image, cv::Mat& copy) const {
-    const cv::Size size = workingSize(image.size(), megapixels);
+    const cv::Size size = workingSize(image.size(), maxPixels);
     if (image.empty() || size == image.size()) return std::nullopt;
     cv::resize(image, copy, size, 0, 0, cv::INTER_AREA);
     return Scaling{{static_cast<double>(size.width) / image.cols, static_cast<double>(size.height) / image.rows}};
   }
 
   const std::unique_ptr<FeatureSystem> system;
-  const double megapixels;
+  const double maxPixels;
 };
 
 }  // namespace
 
-cv::Size workingSize(cv::Size size, double megapixels) {
+cv::Size workingSize(cv::Size size, double maxPixels) {
   const double pixels = static_cast<double>(size.width) * size.height;
-  const double limit = megapixels * pixelsPerMegapixel;
-  if (pixels <= limit) return size;
-  const double shrink = std::sqrt(limit / pixels);
+  if (pixels <= maxPixels) return size;
+  const double shrink = std::sqrt(maxPixels / pixels);
   return {std::max(1, static_cast<int>(size.width * shrink)), std::max(1, static_cast<int>(size.height * shrink))};
 }
 
-std::unique_ptr<FeatureSystem> atWorkingResolution(std::unique_ptr<FeatureSystem> system, double megapixels) {
-  return std::make_unique<WorkingResolutionSystem>(std::move(system), megapixels);
+std::unique_ptr<FeatureSystem> atWorkingResolution(std::unique_ptr<FeatureSystem> system, double maxPixels) {
+  return std::make_unique<WorkingResolutionSystem>(std::move(system), maxPixels);
 }

@@ -19,10 +19,10 @@
 // drawn and measured afterwards (views, evidence, ground truth) is in the
 // photograph's pixels.
 
-// The size, in the aspect of size, of at most megapixels pixels; size
-// itself when it is no larger.
-cv::Size workingSize(cv::Size size, double megapixels);
+// The size, in the aspect of size, of at most maxPixels pixels; size itself
+// when it is no larger.
+cv::Size workingSize(cv::Size size, double maxPixels);
 
-// system computing on copies of at most megapixels of every larger image,
-// and on the image itself otherwise.
-std::unique_ptr<FeatureSystem> atWorkingResolution(std::unique_ptr<FeatureSystem> system, double megapixels);
+// system computing on copies of at most maxPixels pixels of every larger
+// image, and on the image itself otherwise.
+std::unique_ptr<FeatureSystem> atWorkingResolution(std::unique_ptr<FeatureSystem> system, double maxPixels);

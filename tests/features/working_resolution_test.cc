@@ -10,6 +10,8 @@
 
 #include "evidence/pair_evidence.h"
 #include "features/feature_system_factory.h"
+#include "matching/descriptor_matching.h"
+#include "matching/displacement_gradient_filter.h"
 
 namespace {
 
@@ -36,23 +38,24 @@ View describe(FeatureSystem& system, const cv::Mat& image, bool onePass) {
   return view;
 }
 
-PairEvidence evidenceOf(FeatureSystem& system, const View& row, const View& column, cv::Size rowSize) {
+PairEvidence evidenceOf(const View& row, const View& column, cv::Size rowSize) {
   std::vector<Match> matches;
   std::vector<double> dispgrad;
   double median = 0;
-  system.matchDescriptors(row.keypoints, row.descriptors, column.keypoints, column.descriptors, matches);
-  system.filterByDisplacementGradient(matches, dispgrad, median);
+  const DisplacementGradientFilterSettings filter;
+  matchDescriptors(row.keypoints, row.descriptors, column.keypoints, DescriptorIndex(column.descriptors), matches);
+  filterByDisplacementGradient(matches, filter, dispgrad, median);
   const MatchedPair pair{row.keypoints.size(), column.keypoints.size(), matches, dispgrad, median,
-                         system.dispGradFactor, rowSize};
+                         filter.dispGradFactor, rowSize};
   return computePairEvidence(pair, warp);
 }
 
 TEST(WorkingResolution, KeepsTheAspectAndLeavesSmallerImagesAlone) {
-  EXPECT_EQ(workingSize({4000, 3000}, 3), cv::Size(2000, 1500));
-  EXPECT_EQ(workingSize({6000, 4000}, 6), cv::Size(3000, 2000));
-  EXPECT_EQ(workingSize({2000, 1500}, 3), cv::Size(2000, 1500));
-  EXPECT_EQ(workingSize({1000, 100}, 3), cv::Size(1000, 100));
-  EXPECT_LE(workingSize({4032, 3024}, 12).area(), 12'000'000);
+  EXPECT_EQ(workingSize({4000, 3000}, 3e6), cv::Size(2000, 1500));
+  EXPECT_EQ(workingSize({6000, 4000}, 6e6), cv::Size(3000, 2000));
+  EXPECT_EQ(workingSize({2000, 1500}, 3e6), cv::Size(2000, 1500));
+  EXPECT_EQ(workingSize({1000, 100}, 3e6), cv::Size(1000, 100));
+  EXPECT_LE(workingSize({4032, 3024}, 12e6).area(), 12'000'000);
 }
 
 TEST(WorkingResolution, FeaturesLandWhereTheGroundTruthPutsThem) {
@@ -64,14 +67,14 @@ TEST(WorkingResolution, FeaturesLandWhereTheGroundTruthPutsThem) {
   cv::warpPerspective(photograph, warped, warp, photograph.size());
 
   struct Case {
-    double megapixels;  // 0: the photograph's own size
+    double maxPixels;  // 0: the photograph's own size
     bool onePass;
   };
-  const Case cases[] = {{0, true}, {0.6, true}, {0.6, false}, {0.3, true}, {0.3, false}};
+  const Case cases[] = {{0, true}, {0.6e6, true}, {0.6e6, false}, {0.3e6, true}, {0.3e6, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.megapixels << " megapixels, " << (c.onePass ? "one pass" : "two passes"));
+    SCOPED_TRACE(testing::Message() << c.maxPixels << " pixels, " << (c.onePass ? "one pass" : "two passes"));
     std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex("SIFT"));
-    if (c.megapixels > 0) system = atWorkingResolution(std::move(system), c.megapixels);
+    if (c.maxPixels > 0) system = atWorkingResolution(std::move(system), c.maxPixels);
     const View row = describe(*system, photograph, c.onePass);
     const View column = describe(*system, warped, c.onePass);
     // At a working size the keypoints spread over the whole photograph,
@@ -80,7 +83,7 @@ TEST(WorkingResolution, FeaturesLandWhereTheGroundTruthPutsThem) {
     for (const cv::KeyPoint& keypoint : row.keypoints) rightmost = std::max(rightmost, keypoint.pt.x);
     EXPECT_GT(rightmost, photograph.cols * 0.9);
 
-    const PairEvidence evidence = evidenceOf(*system, row, column, photograph.size());
+    const PairEvidence evidence = evidenceOf(row, column, photograph.size());
     ASSERT_GT(evidence.filteredMatches, 100);
     ASSERT_TRUE(evidence.groundTruth && evidence.groundTruth->cornerErrorPx);
     EXPECT_LT(*evidence.groundTruth->cornerErrorPx, 1.0);
@@ -95,7 +98,7 @@ TEST(WorkingResolution, KeypointSizesAreInThePhotographsPixels) {
   cv::circle(image, {900, 700}, 24, cv::Scalar(0), cv::FILLED, cv::LINE_AA);
   const int sift = featureSystemIndex("SIFT");
   const View full = describe(*createFeatureSystem(sift), image, true);
-  const View working = describe(*atWorkingResolution(createFeatureSystem(sift), 0.16), image, true);
+  const View working = describe(*atWorkingResolution(createFeatureSystem(sift), 0.16e6), image, true);
   const auto largest = [](const View& view) {
     return *std::max_element(view.keypoints.begin(), view.keypoints.end(),
                              [](const cv::KeyPoint& a, const cv::KeyPoint& b) { return a.size < b.size; });
