@@ -6,13 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "report/judgements.h"
 
 namespace {
 
 const char* const fontFamily = "DejaVu Sans";
+// Pages compressed at once: enough to shorten a long report several times
+// on a machine shared with others.
+constexpr int maxPngThreads = 4;
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -259,6 +264,28 @@ std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const
   return bytes;
 }
 
+std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsPerPoint,
+                                    const PagePainter& paint,
+                                    const std::function<std::string(int page)>& whatOf) {
+  std::vector<std::string> pngs(static_cast<size_t>(pageCount));
+  const int threadCount = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxPngThreads);
+  std::vector<std::exception_ptr> failures(threadCount);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        for (int p = t; p < pageCount; p += threadCount)
+          pngs[p] = renderPng(p, page, pixelsPerPoint, paint, whatOf(p));
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return pngs;
+}
+
 std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint) {
   const double height = page.height * pageCount;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -277,10 +304,10 @@ std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint) {
 }
 
 double textWidth(const std::string& text, const TextStyle& style) {
-  // One scratch context for every measurement of the process.
-  static const Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1),
-                               cairo_surface_destroy);
-  static const Context cairo = [] {
+  // One scratch context per thread for every measurement.
+  static thread_local const Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1),
+                                            cairo_surface_destroy);
+  static thread_local const Context cairo = [] {
     Context context(cairo_create(scratch.get()), cairo_destroy);
     // Unhinted metrics, as the PDF and SVG place glyphs: hinting on a 1 pt
     // pixel grid rounds every advance and misplaces right-aligned text.
