@@ -70,7 +70,8 @@ TEST(PaperFigure, SvgKeepsItsTextAndPngKnowsItsResolution) {
   const std::vector<RaterSummary> summaries = {{"ann", summarizeJudgements(spreadLandmarks(50))}};
   const PaperFigure figure = drawPaperFigure("Data set Oxford", summaries);
   EXPECT_NE(figure.svg.find(">Landmark 49</text>"), std::string::npos);
-  EXPECT_LT(figure.svg.size(), figure.pdf.size() * 2);
+  // Under the PDF, which holds the font besides.
+  EXPECT_LT(figure.svg.size(), figure.pdf.size());
   TempFolder folder;
   folder.write("figure.png", figure.png);
   const cv::Mat png = cv::imread(folder.file("figure.png"));

@@ -105,7 +105,8 @@ TEST(SummaryFigure, ThreeFormatsOfOneDesignWithTextForLabels) {
 
   // The SVG holds its labels as text, not as outlines of glyphs.
   EXPECT_EQ(rendered.figure.svg.rfind("<?xml", 0), 0u);
-  for (const char* text : {">Tower", ">IMG_1000</text>", ">HARRIS</text>", "font-family=\"DejaVu Sans"})
+  for (const char* text : {">Tower", ">IMG_1000</text>", ">HARRIS</text>", "font-family=\"DejaVu Sans",
+                           "stroke=\"none\""})
     EXPECT_TRUE(contains(rendered.figure.svg, text)) << text;
   EXPECT_FALSE(contains(rendered.figure.svg, "<symbol"));  // Cairo's glyph outlines
   ASSERT_EQ(rendered.figure.pagePngs.size(), 1u);
