@@ -92,7 +92,7 @@ void pages(benchmark::State& state, int landmarkCount, int imageCount) {
 
 void paper(benchmark::State& state, int landmarkCount) {
   const std::vector<RaterSummary> summaries = summariesOf(randomRaters(3, landmarkCount, 4));
-  for (auto _ : state) benchmark::DoNotOptimize(drawPaperFigure("bench", summaries));
+  for (auto _ : state) benchmark::DoNotOptimize(drawPaperFigure(summaries));
 }
 
 void agreement(benchmark::State& state, int raterCount, int landmarkCount, int imageCount) {
@@ -116,7 +116,7 @@ void wholeReport(benchmark::State& state, int raterCount, int landmarkCount, int
     input.agreement = &rows;
     input.evidence = &evidence;
     const SummaryFigure drawn = drawSummaryFigure(input);
-    const PaperFigure figure = drawPaperFigure("bench", summaries);
+    const PaperFigure figure = drawPaperFigure(summaries);
     bytes = bytesOf(drawn) + figure.pdf.size() + figure.svg.size() + figure.png.size() +
             judgementsCsv(raters).size() + summaryCsv(summaries).size() + agreementCsv(rows).size() +
             disagreementsCsv(names, findDisagreements(raters)).size();

@@ -137,7 +137,7 @@ int report(const ReportOptions& options) {
   figureInput.rule = rule;
   const SummaryFigure figure = drawSummaryFigure(figureInput);
 
-  const PaperFigure paper = drawPaperFigure(figureInput.title, summaries);
+  const PaperFigure paper = drawPaperFigure(summaries);
 
   std::vector<ReportFile> files = {{"judgements.csv", judgementsCsv(raters)},
                                    {"summary.csv", summaryCsv(summaries)},

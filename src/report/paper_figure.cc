@@ -46,8 +46,7 @@ const SummaryRow& landmarkRow(const RaterSummary& summary, size_t landmark, int 
 
 class PaperLayout {
  public:
-  PaperLayout(const std::string& title, const std::vector<RaterSummary>& summaries)
-      : title(title), summaries(summaries) {
+  explicit PaperLayout(const std::vector<RaterSummary>& summaries) : summaries(summaries) {
     const size_t raters = summaries.size();
     sharesHeight = panelTitleHeight + featureSystemCount * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
@@ -65,9 +64,7 @@ class PaperLayout {
 
  private:
   void paintShares(Canvas& canvas, double top) const {
-    canvas.drawText(figureLabel("(a) " + title + ": distinct pairs judged a match", figureWidth - 2 * edge,
-                                panelStyle),
-                    edge, top + 8, panelStyle);
+    canvas.drawText("(a) pairs of distinct images judged a match", edge, top + 8, panelStyle);
     const size_t raters = summaries.size();
     const double raterColumn = raters > 1 ? 40 : 0;
     const double plotLeft = edge + systemColumn + raterColumn;
@@ -176,7 +173,6 @@ class PaperLayout {
                       edge, keyTop + 13 + rowHeight, noteStyle);
   }
 
-  const std::string& title;
   const std::vector<RaterSummary>& summaries;
   double sharesHeight = 0;
   double heatTop = 0;
@@ -209,8 +205,8 @@ std::string withResolution(const std::string& png, double dotsPerInch) {
   return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) + png.substr(headerEnd);
 }
 
-PaperFigure drawPaperFigure(const std::string& title, const std::vector<RaterSummary>& summaries) {
-  const PaperLayout layout(title, summaries);
+PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries) {
+  const PaperLayout layout(summaries);
   const PageSize page{figureWidth, layout.figureHeight()};
   const PagePainter paint = [&](Canvas& canvas, int) { layout.paint(canvas); };
   PaperFigure figure;
