@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "report/judgement_summary.h"
+#include "report/figure_style.h"
 #include "report/label_boxes.h"
 #include "report/pdf_words.h"
 #include "report/report_test_folder.h"
@@ -204,4 +205,13 @@ TEST(FigureLabel, ShortensLongNamesInTheMiddleAndReplacesWhatCannotBeShown) {
   EXPECT_EQ(shortened.substr(shortened.size() - 2), "01") << shortened;
   EXPECT_EQ(figureLabel("a\nb\xff", 100, style), "a?b?");
   EXPECT_EQ(figureLabel("Kölner Dom", 100, style), "Kölner Dom");
+}
+
+// A statistic that rounds to zero reads "0.00", not "-0.00".
+TEST(FigureStyle, NumbersThatRoundToZeroHaveNoSign) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {decimalLabel(-2.498e-16), "0.00"}, {decimalLabel(-0.004), "0.00"},
+      {decimalLabel(-0.006), "-0.01"},    {percentLabel(-0.0001), "0%"},
+      {percentLabel(-0.0001, 1), "0.0%"}, {decimalLabel(0.5714), "0.57"}};
+  for (const auto& [label, expected] : cases) EXPECT_EQ(label, expected);
 }
