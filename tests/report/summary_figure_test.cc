@@ -159,6 +159,8 @@ TEST(SummaryFigure, LabelsStayApartAndOffTheEdge) {
       std::vector<LandmarkJudgements> landmarks;
       for (size_t l = 0; l < c.landmarks; ++l) landmarks.push_back(landmark("Landmark " + std::to_string(l), c.images));
       if (r == 1) landmarks[0].answers[3].reset();  // a block without answers
+      if (r == 2)  // a system without answers anywhere: its bar says "no answers"
+        for (LandmarkJudgements& landmark : landmarks) landmark.answers[2].reset();
       raters.push_back(raterOf("rater " + std::string(1, static_cast<char>('A' + r)), landmarks));
       raters.back().evidence = parseEvidence(towerEvidence, "evidence.csv");
     }
