@@ -29,6 +29,9 @@ struct SessionSettings {
   const GroundTruth* groundTruth = nullptr;
   // Compute the next pairs while the operator looks at one.
   bool prefetch = true;
+  // Above 0: features computed on copies of the photographs scaled to at
+  // most this many megapixels.
+  double featureMegapixels = 0;
   // How long a new pair stays on screen before its keys count; the keys
   // pressed meanwhile are dropped.
   std::chrono::milliseconds minimumView{0};
@@ -63,6 +66,9 @@ class Evaluator {
   // Waits for the operator's keys until the pair is judged or, when canUndo,
   // the row's latest judgement is taken back.
   PairOutcome judgePair(PairSource& source, PairVisit& pair, bool canUndo);
+  // The console lines of a recorded answer to pair: what was recorded and
+  // how far the block is.
+  void announceAnswer(const PairVisit& pair, bool isMatch);
   void showFlannMatches(PairSource& source, PairVisit& pair);
   // Puts the evidence on pair into the status line when the operator asked
   // for it, or takes it out.

@@ -32,6 +32,7 @@ struct PairResults {
   std::vector<Match> matches;  // the ratio test's matches, row image to column image
   std::vector<double> dispgrad;  // one total displacement gradient per match
   double median = 0;  // the median total of the filter's final pass
+  double dispGradFactor = 0;  // the filter's: a match passes when median * dispGradFactor > dispgrad[i]
   std::vector<cv::DMatch> flannMatches;  // the 'm' view's matches; empty until it is asked for
   PairEvidence evidence;  // counts, RANSAC fits and ground truth, shown on request only
   double computeMs = 0;  // how long matching, filtering and the evidence took
@@ -46,5 +47,7 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
 // The 'm' view's matcher: for every finite row-image descriptor its nearest
 // finite column-image descriptor, in a forest of 4 kd-trees searched with 32
 // checks, as OpenCV's FlannBasedMatcher gives it (distances not squared).
-// None when either image has no finite descriptor.
-std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair);
+// None when either image has no finite descriptor. Only the row-image
+// descriptors of rows are searched, when given; each is searched on its
+// own, so the matches of consecutive ranges make those of the whole.
+std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair, const cv::Range& rows = cv::Range::all());
