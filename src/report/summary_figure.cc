@@ -24,6 +24,8 @@ constexpr double chartHeight = 230;
 constexpr double pngPixelsPerPoint = 2;
 // The smallest cell at which a landmark's raters are put on one page.
 constexpr double minSharedCell = 4.5;
+// The smallest cell at which two raters' lines go side by side.
+constexpr double minSideBySideCell = 7;
 constexpr double panelGap = 20;
 // A landmark narrower than the page shares its row with the next.
 constexpr double sectionGap = 24;
@@ -165,13 +167,17 @@ class FigureLayout {
   }
 
   // The raters of a landmark share a page when their matrices stay
-  // readable so; otherwise each rater's take the page's height.
+  // readable so, or else two raters' lines share the page's width; failing
+  // both, each rater's take the page.
   MatrixLayout layoutFor(const LandmarkJudgements& landmark) const {
     const size_t raterCount = input.raters->size();
     if (raterCount > 1) {
       const MatrixLayout shared =
           layOutMatrices(landmark, contentWidth, usableHeight / raterCount - sectionGap);
       if (shared.cell >= minSharedCell) return shared;
+      const MatrixLayout halfWidth =
+          layOutMatrices(landmark, (contentWidth - sectionGap) / 2, usableHeight, true);
+      if (halfWidth.cell >= minSideBySideCell) return halfWidth;
     }
     return layOutMatrices(landmark, contentWidth, usableHeight);
   }

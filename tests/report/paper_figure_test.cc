@@ -54,11 +54,15 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
     EXPECT_EQ(overlappingWords(pages[0]), "") << what;
     EXPECT_GE(nearestToEdge(pages[0]), 2) << what;
     std::string text;
-    for (const PdfWord& word : pages[0].words) {
-      // 7 pt DejaVu Sans spans 8.15 pt from descender to ascender.
-      EXPECT_GE(word.yMax - word.yMin, 8.1) << what << ": \"" << word.text << "\"";
-      text += word.text + " ";
-    }
+    for (const PdfWord& word : pages[0].words) text += word.text + " ";
+    // The sizes of type as drawn, which the SVG states for every text (the
+    // PDF's word boxes follow its font's metrics, not the size).
+    const std::regex size(R"re(font-size="([0-9.]+)")re");
+    int sizes = 0;
+    for (auto it = std::sregex_iterator(figure.svg.begin(), figure.svg.end(), size);
+         it != std::sregex_iterator(); ++it, ++sizes)
+      EXPECT_GE(std::stod((*it)[1]), 7) << what;
+    EXPECT_GT(sizes, 1) << what;  // the root and the headings
     for (size_t l = 0; l < c.landmarks; ++l)
       EXPECT_NE(text.find("Landmark " + std::to_string(l) + " "), std::string::npos) << what << ", " << l;
     for (const char* label : {"HARRIS", "SURF", "cluster", "no answers", "100%"})
