@@ -20,7 +20,7 @@ constexpr double usableHeight = contentBottom - margin;
 constexpr double titleHeight = 20;
 constexpr double sessionLineHeight = 11;
 constexpr double legendHeight = 20;
-constexpr double chartHeight = 230;
+constexpr double chartHeight = 200;
 constexpr double pngPixelsPerPoint = 2;
 // The smallest cell at which a landmark's raters are put on one page.
 constexpr double minSharedCell = 4.5;
