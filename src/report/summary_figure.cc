@@ -58,8 +58,7 @@ void drawLegend(Canvas& canvas, double top) {
   const std::string note =
       "matrices: every ordered pair; shares in captions, bars and tables: pairs of distinct "
       "images";
-  canvas.drawText(figureLabel(note, margin + contentWidth - x, smallStyle), x, top + 7,
-                  smallStyle);
+  canvas.drawText(figureLabel(note, margin + contentWidth - x, smallStyle), x, top + 7, smallStyle);
 }
 
 // A chart of the overview and the width it needs.
@@ -89,9 +88,8 @@ class FigureLayout {
     const double baseline = page.height - margin + 4;
     canvas.drawText(figureLabel(input.title, contentWidth * 0.7, smallStyle), margin, baseline,
                     smallStyle);
-    canvas.drawText(
-             "page " + std::to_string(pageIndex + 1) + " of " + std::to_string(pageCount()),
-             page.width - margin, baseline, smallStyle, TextAlign::right);
+    canvas.drawText("page " + std::to_string(pageIndex + 1) + " of " + std::to_string(pageCount()),
+                    page.width - margin, baseline, smallStyle, TextAlign::right);
   }
 
  private:
@@ -99,9 +97,10 @@ class FigureLayout {
 
   std::vector<Chart> charts() const {
     const size_t raterCount = input.raters->size();
-    std::vector<Chart> all = {{shareBarsWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
-                                 drawShareBars(canvas, *input.summaries, box);
-                               }}};
+    std::vector<Chart> all = {
+        {shareBarsWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
+           drawShareBars(canvas, *input.summaries, box);
+         }}};
     if (severalRaters())
       all.push_back({raterAgreementWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
                        drawRaterAgreement(canvas, *input.agreement, input.raters->size(), box);
@@ -194,8 +193,8 @@ class FigureLayout {
   void addLandmark(const LandmarkJudgements& landmark, size_t rater, bool firstRater) {
     const MatrixLayout layout = layoutFor(landmark);
     const size_t n = landmark.imageNames.size();
-    const std::string heading = landmark.name + "  ·  " + std::to_string(n) +
-                                (n == 1 ? " image" : " images");
+    const std::string heading =
+        landmark.name + "  ·  " + std::to_string(n) + (n == 1 ? " image" : " images");
     const std::string raterName = severalRaters() ? (*input.raters)[rater].rater : "";
     for (int first = 0; first < featureSystemCount; first += layout.perLine) {
       Block block;
@@ -205,8 +204,7 @@ class FigureLayout {
       block.draw = [&landmark, layout, first, opensSection, heading, raterName,
                     width = block.width](Canvas& canvas, double left, double top) {
         if (opensSection) {
-          canvas.drawText(figureLabel(heading, width, headingStyle), left, top + 12,
-                          headingStyle);
+          canvas.drawText(figureLabel(heading, width, headingStyle), left, top + 12, headingStyle);
           top += sectionHeadingHeight;
         }
         drawMatrixLine(canvas, landmark, layout, first, left, top, raterName);
