@@ -27,16 +27,21 @@
 // with its images in session order, as paths relative to the data set
 // folder. A "judgement" names the landmark, the system, the row image and the
 // column image and ends with 1 (match) or 0 (mismatch); an "undo" names the
-// pair whose judgement it takes back. A "photograph" line (after the
-// landmark lines, before the first answer) gives a listed image's size in
-// bytes and a hash of its content, so that a resume can tell a photograph
-// that changed since.
+// pair whose judgement it takes back. A session that computes features on
+// scaled copies of its photographs says so after the listing, in one line
+// "feature-megapixels" with the copies' largest size (as in
+// "feature-megapixels  6"), so that a resume computes them alike; without
+// it, features are computed at the photographs' own size. A "photograph"
+// line (after the landmark lines, before the first answer) gives a listed
+// image's size in bytes and a hash of its content, so that a resume can
+// tell a photograph that changed since.
 //
 // The number on the first line is the journal's version: the record kinds
-// it may hold. Version 1 has landmark, judgement and undo lines; version 2
-// adds photograph lines. A reader takes every version up to its own and
-// refuses a later one by name, rather than guessing at records it does not
-// know; a record kind is only ever added with a new version.
+// it may hold. Version 1 has landmark, judgement and undo lines (and the
+// feature-megapixels line, which came before versions were counted);
+// version 2 adds photograph lines. A reader takes every version up to its
+// own and refuses a later one by name, rather than guessing at records it
+// does not know; a record kind is only ever added with a new version.
 //
 // A journal that went through an editor is read as well: a byte-order mark
 // at its start and CR LF line ends are accepted, and a last record that
@@ -77,6 +82,7 @@ struct Journal {
   // Whether the journal's version has photograph lines (earlier ones have
   // none, and cannot tell a changed photograph).
   bool identifiesPhotographs() const;
+  double featureMegapixels = 0;  // 0: the photographs' own size
   std::vector<JournalEvent> events;
   // Bytes up to the end of the last whole record; a torn last line (the
   // program died while writing it) lies beyond.
@@ -98,15 +104,17 @@ class SessionJournal {
  public:
   static constexpr const char* fileName = "session.journal";
 
-  // Starts a new journal at path listing the data set, with its header on
-  // the disk; null when the file exists already, cannot be created or its
-  // header cannot be written (error says why; nothing is left behind).
+  // Starts a new journal at path listing the data set and, above 0, the
+  // size features are computed at, with its header on the disk; null when
+  // the file exists already, cannot be created or its header cannot be
+  // written (error says why; nothing is left behind).
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                const PhotographIdentities& photographs, std::string& error);
+                                                const PhotographIdentities& photographs, std::string& error,
+                                                double featureMegapixels = 0);
   // create, without photograph lines.
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                std::string& error) {
-    return create(path, listing, {}, error);
+                                                std::string& error, double featureMegapixels = 0) {
+    return create(path, listing, {}, error, featureMegapixels);
   }
   // Takes the existing journal at path for this process, changing nothing
   // yet; null when it is no regular file or another process holds it (error
