@@ -2,7 +2,7 @@
 # Nothing is lost when what the session writes to goes away under it: the
 # reader of standard output (head, less left with q), the results folder
 # (rm -rf, git clean) or, between a session and its resume, a photograph's
-# content.
+# content; nor when a landmark is named like a file of the session's own.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -125,3 +125,25 @@ grep -q "^matchjudge: cannot resume .*: the photograph bridge/b.png has changed 
 [ "$(count_lines "Done computing matches")" -eq 0 ] || fail "a pair was shown with a changed photograph"
 [ "$(cat "$results/session.journal")" = "$before" ] || fail "the refused resume changed the journal"
 echo "ok: a photograph changed before the resume was refused by name"
+
+# ---------------------------------------------------------------------------
+# A landmark named evidence: its answers go to evidence.csv, the session's
+# evidence to session/evidence.csv, and the report reads both apart.
+rm -rf "$work/set" "$work/results"
+mkdir -p "$work/set/evidence"
+cp "$fixtures/bridge/a.png" "$fixtures/bridge/b.png" "$work/set/evidence/"
+start_session set
+judge y n n y  y y y y  n n n n  y n y n
+wait_for_line "Completed 4/4 (100%) comparisons for this system" 4
+press q
+wait_exit 0
+results=$(results_folder)
+expect_file "$results/evidence.csv" "$(csv_file a b 1 0 0 1  1 1 1 1  0 0 0 0  1 0 1 0)
+"
+[ "$(wc -l < "$results/session/evidence.csv")" -eq 17 ] ||
+  fail "the session's evidence lacks rows: $(cat "$results/session/evidence.csv")"
+"$build/matchjudge-report" "$results" > "$work/report.out" 2> "$work/report.err" ||
+  fail "the report refused the folder: $(cat "$work/report.err")"
+grep -q "^evidence,HARRIS,a,b,0" "$results/report/judgements.csv" ||
+  fail "the report lacks the landmark evidence: $(head -5 "$results/report/judgements.csv")"
+echo "ok: a landmark named like the session's evidence keeps a file of its own"
