@@ -166,7 +166,13 @@ ConsoleRelay::ConsoleRelay() : state(nullptr) {
 ConsoleRelay::~ConsoleRelay() { finish(); }
 
 ConsoleOutcome ConsoleRelay::finish() {
-  if (!state) return {};
+  if (!state) {
+    // A terminal written directly that failed (a hung-up line).
+    ConsoleOutcome outcome;
+    std::cout.flush();
+    if (std::cout.fail()) outcome.failure = "a write failed";
+    return outcome;
+  }
   std::cout.flush();
   std::fflush(stdout);
   // Descriptor 1 is the real standard output again; with the pipe's last
@@ -201,6 +207,10 @@ ConsoleOutcome ConsoleRelay::finish() {
 
 std::string consoleLossNotice(const ConsoleOutcome& outcome) {
   if (outcome.failure.empty() && outcome.unwritten == 0) return "";
+  if (!outcome.relayed) {
+    return "standard output lost console lines (" + outcome.failure +
+           "); the answers are all in the journal and the results files";
+  }
   std::string why = outcome.failure.empty() ? "it stopped taking lines"
                                             : "it could not be written: " + outcome.failure;
   return "standard output lost " + std::to_string(outcome.unwritten) + " bytes of console lines (" + why +
