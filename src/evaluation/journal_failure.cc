@@ -14,8 +14,9 @@ constexpr int quitKey = 'q';
 
 // The failure and what to do, over the picture of the pair.
 std::string notice(const SessionJournal& journal) {
+  if (journal.isGone()) return "No answer is taken any more.\n" + journal.failure() + "\nPress q to quit.";
   return "No answer is taken: the journal cannot be written.\n" + journal.failure() +
-         (journal.isGone() ? "\nPress q to quit." : "\nMake room, then press t (or Enter) to try again; q to quit.");
+         "\nMake room, then press t (or Enter) to try again; q to quit.";
 }
 
 bool isRetryKey(int key) {
