@@ -10,19 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string recordEnd = "\r\n";
 const std::string stagingFolderPrefix = ".report-";
 constexpr int maxStagingAttempts = 100;
 const std::string stagingOldSuffix = "-old";
-
-std::string joinRecord(const std::vector<std::string>& fields) {
-  std::string record;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) record += ',';
-    record += csvField(fields[i]);
-  }
-  return record + recordEnd;
-}
 
 std::string number(std::optional<double> value) {
   if (!value) return "";
@@ -106,19 +96,9 @@ void checkReplaceable(const fs::path& target, bool replaceAnything) {
 
 }  // namespace
 
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + "\"";
-}
-
 std::string judgementsCsv(const std::vector<RaterResults>& raters) {
   std::string csv =
-      joinRecord({"landmark", "system", "row image", "column image", "answer", "rater"});
+      csvRecord({"landmark", "system", "row image", "column image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
       for (int system = 0; system < featureSystemCount; ++system) {
@@ -127,7 +107,7 @@ std::string judgementsCsv(const std::vector<RaterResults>& raters) {
         for (size_t row = 0; row < answers.size(); ++row)
           for (size_t column = 0; column < answers.size(); ++column)
             if (answers[row][column] != Answer::unjudged)
-              csv += joinRecord({landmark.name, featureSystemName(system),
+              csv += csvRecord({landmark.name, featureSystemName(system),
                                  landmark.imageNames[row], landmark.imageNames[column],
                                  answerField(answers[row][column]), rater.rater});
       }
@@ -157,7 +137,7 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
                                            "macro share over distinct images",
                                            "landmarks averaged",
                                            "rater"};
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const RaterSummary& summary : summaries) {
     for (const SummaryRow& row : summary.rows) {
       std::vector<std::string> fields(header.size());
@@ -187,16 +167,16 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
         fields[17] = std::to_string(row.landmarksAveraged);
       }
       fields[18] = summary.rater;
-      csv += joinRecord(fields);
+      csv += csvRecord(fields);
     }
   }
   return csv;
 }
 
 std::string agreementCsv(const std::vector<AgreementRow>& rows) {
-  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value"});
+  std::string csv = csvRecord({"system", "measure", "rater_a", "rater_b", "items", "value"});
   for (const AgreementRow& row : rows) {
-    csv += joinRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
+    csv += csvRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
                        number(row.agreement.value)});
   }
@@ -207,20 +187,20 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
                              const std::vector<Disagreement>& disagreements) {
   std::vector<std::string> header = {"landmark", "system", "row image", "column image"};
   header.insert(header.end(), raters.begin(), raters.end());
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const Disagreement& disagreement : disagreements) {
     std::vector<std::string> fields = {disagreement.landmark,
                                        featureSystemName(disagreement.system),
                                        disagreement.rowImage, disagreement.columnImage};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
-    csv += joinRecord(fields);
+    csv += csvRecord(fields);
   }
   return csv;
 }
 
 std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
                                const VerificationRule& rule) {
-  std::string csv = joinRecord({"rater", "system", "verdict", "pairs", "verified",
+  std::string csv = csvRecord({"rater", "system", "verdict", "pairs", "verified",
                                 "not verified", "rule min inlier ratio", "rule min inliers",
                                 "ransac_threshold_px", "ground-truth pairs",
                                 "mean accuracy 1px", "mean accuracy 3px", "mean accuracy 5px"});
@@ -231,7 +211,7 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
         thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
       for (const bool isMatch : {true, false}) {
         const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-        csv += joinRecord({rater.rater, featureSystemName(system.system),
+        csv += csvRecord({rater.rater, featureSystemName(system.system),
                            isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
                            std::to_string(verdict.verified),
                            std::to_string(verdict.pairs - verdict.verified),
