@@ -15,6 +15,7 @@
 #include "results/durable_file.h"
 #include "results/landmark_block.h"
 #include "results/regular_file.h"
+#include "results/results_files.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   const SessionWalk walk(imageFiles);
   for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
     const std::string& name = walk.landmarkName(landmark);
-    const std::string file = recorder.resultsFolder + ResultsRecorder::landmarkFileName(name);
+    const std::string file = recorder.resultsFolder + ResultsFiles::landmark(name);
     const std::vector<std::string> blocks = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name));
     std::string expected;
     for (const std::string& block : blocks) expected += block;

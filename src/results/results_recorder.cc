@@ -11,12 +11,12 @@
 #include <system_error>
 
 #include "results/regular_file.h"
+#include "results/results_files.h"
 
 namespace {
 
 constexpr char separator = '/';
 constexpr const char* folderTimeFormat = "%Y_%m_%d_%H-%M-%S";
-constexpr const char* csvExtension = ".csv";
 
 // Appends text to the regular file at path, creating it, and waits until it
 // is on the disk; what reached the file of a text that could not be written
@@ -61,10 +61,8 @@ bool ResultsRecorder::hasResultsFolder() const {
   return std::filesystem::is_directory(resultsFolder, error);
 }
 
-std::string ResultsRecorder::landmarkFileName(const std::string& landmark) { return landmark + csvExtension; }
-
 bool ResultsRecorder::appendBlock(const std::string& landmark, const std::string& text) {
-  keptBlocks.emplace_back(resultsFolder + landmarkFileName(landmark), text);
+  keptBlocks.emplace_back(resultsFolder + ResultsFiles::landmark(landmark), text);
   return writeKeptBlocks();
 }
 
@@ -83,7 +81,7 @@ bool ResultsRecorder::writeKeptBlocks() {
 }
 
 bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
-  const std::string path = resultsFolder + landmarkFileName(landmark);
+  const std::string path = resultsFolder + ResultsFiles::landmark(landmark);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);

@@ -23,8 +23,6 @@ class ResultsRecorder {
   // False when this start's folder could not be created.
   bool hasResultsFolder() const;
 
-  // The file name of landmark's file: landmark + ".csv".
-  static std::string landmarkFileName(const std::string& landmark);
   // Appends the block text to landmark's file. A block that cannot be
   // written whole is cut back off the file, reported on standard error and
   // kept; every kept block goes first, in order. False while any block is
