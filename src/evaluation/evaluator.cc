@@ -24,10 +24,10 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings,
+  Session(const LandmarkMap& imageFiles, const JournalListing& listing, const SessionSettings& settings,
           ResultsRecorder& landmarkFiles)
       : walk(imageFiles),
-        journalPaths(listingOf(imageFiles, folder)),
+        journalPaths(listing),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
         source(walk, landmarkPaths, settings.groundTruth, settings.prefetch),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
@@ -54,8 +54,8 @@ struct Evaluator::Session {
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings)
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
-bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings, recorder);
+bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing) {
+  Session session(imageFiles, listing, settings, recorder);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)

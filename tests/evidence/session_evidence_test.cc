@@ -68,7 +68,7 @@ SessionRun judge(const TempFolder& temp, RecordingDisplay& display, const Ground
   Evaluator tester(display, std::move(recorder), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  run.finished = tester.run(imageFiles, temp.string() + "/set");
+  run.finished = tester.run(imageFiles, listingOf(imageFiles, temp.string() + "/set"));
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
   return run;
