@@ -17,8 +17,7 @@ bool AnswerRecorder::recordAnswer(const RecordedPair& pair, bool isMatch, const 
     return false;
   }
   if (evidence) {
-    evidence->recordAnswer({pair.landmark, pair.system, pair.rowName, pair.columnName, isMatch}, pairEvidence,
-                           times);
+    evidence->recordAnswer({pair.landmark, pair.system, pair.rowName, pair.columnName, isMatch}, pairEvidence, times);
   }
   block->record(isMatch);
   // A block that could not be written before goes first.
@@ -28,8 +27,7 @@ bool AnswerRecorder::recordAnswer(const RecordedPair& pair, bool isMatch, const 
 }
 
 bool AnswerRecorder::recordUndo(const RecordedPair& pair, const JournalWait& waitForJournal) {
-  if (journal && !journal->recordUndo(pair.landmark, pair.system, pair.rowPath, pair.columnPath) &&
-      !waitForJournal()) {
+  if (journal && !journal->recordUndo(pair.landmark, pair.system, pair.rowPath, pair.columnPath) && !waitForJournal()) {
     return false;
   }
   if (evidence) evidence->recordUndo(pair.landmark, pair.system, pair.rowName, pair.columnName);

@@ -11,7 +11,7 @@
 // generator will be in, and is taken only when that generator is still in
 // it; taking it leaves that generator as drawing would have.
 struct ColouredPicture {
-  cv::Mat picture;  // none when not drawn
+  cv::Mat picture;           // none when not drawn
   std::uint64_t before = 0;  // the generator's state it was drawn from
   std::uint64_t after = 0;   // the state drawing left
 };

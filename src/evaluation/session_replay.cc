@@ -14,7 +14,8 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
   auto d = dataSet.begin();
   for (; j != journal.end() && d != dataSet.end(); ++j, ++d) {
     if (j->first != d->first) {
-      if (j->first < d->first) throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
+      if (j->first < d->first)
+        throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
       throw JournalError("landmark " + quotedExcerpt(d->first) + " of the data set is not in the journal");
     }
     const std::vector<std::string>& was = j->second;
@@ -22,13 +23,17 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
     for (std::size_t i = 0; i < was.size() || i < is.size(); ++i) {
       if (i < was.size() && i < is.size() && was[i] == is[i]) continue;
       const std::string where = "landmark " + quotedExcerpt(j->first) + ", image " + std::to_string(i + 1) + ": ";
-      if (i >= is.size()) throw JournalError(where + "the journal has " + quotedExcerpt(was[i]) + ", the data set no image");
-      if (i >= was.size()) throw JournalError(where + "the data set has " + quotedExcerpt(is[i]) + ", the journal no image");
+      if (i >= is.size())
+        throw JournalError(where + "the journal has " + quotedExcerpt(was[i]) + ", the data set no image");
+      if (i >= was.size())
+        throw JournalError(where + "the data set has " + quotedExcerpt(is[i]) + ", the journal no image");
       throw JournalError(where + "the journal has " + quotedExcerpt(was[i]) + ", the data set " + quotedExcerpt(is[i]));
     }
   }
-  if (j != journal.end()) throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
-  if (d != dataSet.end()) throw JournalError("landmark " + quotedExcerpt(d->first) + " of the data set is not in the journal");
+  if (j != journal.end())
+    throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
+  if (d != dataSet.end())
+    throw JournalError("landmark " + quotedExcerpt(d->first) + " of the data set is not in the journal");
 }
 
 std::string eventPair(const JournalEvent& event) {

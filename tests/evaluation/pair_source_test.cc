@@ -59,7 +59,9 @@ struct Visit {
   cv::Mat flannView;
 };
 
-bool samePicture(const cv::Mat& a, const cv::Mat& b) { return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0; }
+bool samePicture(const cv::Mat& a, const cv::Mat& b) {
+  return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
 
 // Equal, a NaN equal to a NaN: the filter gives NaN to a match whose
 // midpoint another shares.

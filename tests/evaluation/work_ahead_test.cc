@@ -73,5 +73,6 @@ TEST(WorkAhead, AStepOfAPairNeedsTheFeaturesOfItsRowAndColumnImageFirst) {
             (std::vector<std::string>{"F B SIFT 2", "F B SIFT 0", "R B SIFT 2,0"}));
   EXPECT_EQ(described(withPrerequisites({PairStep::Kind::flannMatches, pair})),
             (std::vector<std::string>{"F B SIFT 2", "F B SIFT 0", "M B SIFT 2,0"}));
-  EXPECT_EQ(described(withPrerequisites({PairStep::Kind::features, pair, 1})), (std::vector<std::string>{"F B SIFT 1"}));
+  EXPECT_EQ(described(withPrerequisites({PairStep::Kind::features, pair, 1})),
+            (std::vector<std::string>{"F B SIFT 1"}));
 }

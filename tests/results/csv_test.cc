@@ -43,12 +43,8 @@ TEST(Csv, ALineCutShortIsTheLastRecordAndUnended) {
     std::size_t records;
     bool unended;
   };
-  const Case cases[] = {{"", 0, false},
-                        {whole, 1, false},
-                        {whole + "c", 2, true},
-                        {whole + "c,", 2, true},
-                        {whole + "c,d\r", 2, true},
-                        {whole + "\"open\r\n", 2, true},
+  const Case cases[] = {{"", 0, false},           {whole, 1, false},          {whole + "c", 2, true},
+                        {whole + "c,", 2, true},  {whole + "c,d\r", 2, true}, {whole + "\"open\r\n", 2, true},
                         {whole + whole, 2, false}};
   for (const Case& c : cases) {
     const CsvText read = readCsv(c.text);
