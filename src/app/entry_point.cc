@@ -26,6 +26,8 @@
 namespace {
 
 constexpr const char* resultsBaseFolder = "results/";
+// 255 to the shell, unlike the other programs' 2: kept, since scripts written
+// for the first versions may test for it.
 constexpr int wrongArgumentsStatus = -1;
 constexpr int failureStatus = 1;
 // Two starts within one second get the same results folder; the second

@@ -74,7 +74,7 @@ class Evaluator {
   // Puts the evidence on pair into the status line when the operator asked
   // for it, or takes it out.
   void placeEvidence(const PairVisit& pair);
-  // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
+  // Draws the view of viewKey ('c', 'd', 'f', 'k', 'm' or 'r') anew.
   void showView(PairSource& source, PairVisit& pair, int viewKey);
   // After the journal refused a line: no answer is taken until the
   // operator has it written ('t' or Enter) or quits ('q', or closes the
