@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "views/correspondence_pictures.h"
-#include "views/key_help.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -33,6 +33,12 @@ int CorrespondenceViewer::markWeight(const cv::Mat& first, const cv::Mat& second
 }
 
 void CorrespondenceViewer::present(const cv::Mat& picture, int seamColumn, const char* view, int drawIntensity) {
+  if (newPair) {
+    status.zoom = display.zoom(PictureDisplay::Zoom::whole);
+    display.setImageNames(status.place.rowImage, status.place.columnImage);
+    newPair = false;
+  }
+  status.busy = false;
   display.show(picture, seamColumn);
   status.view = view;
   status.greyLevel = drawIntensity;
@@ -96,9 +102,26 @@ void CorrespondenceViewer::showFlannPicture(const cv::Mat& picture, const cv::Ma
   present(picture, seamOf(first), flannView, status.greyLevel);
 }
 
+void CorrespondenceViewer::enterPair(const PairPlace& place) {
+  status.place = place;
+  status.busy = true;
+  newPair = true;
+  refreshStatus();
+  display.showNow();
+}
+
 void CorrespondenceViewer::toggleHelp() {
   helpShown = !helpShown;
-  display.setOverlay(helpShown ? std::string("Keys\n") + keyHelp : "");
+  display.setOverlay(helpShown ? "Keys (any key hides this)\n" + keyHelpColumns() : "");
+}
+
+void CorrespondenceViewer::hideHelp() {
+  if (helpShown) toggleHelp();
+}
+
+void CorrespondenceViewer::zoom(PictureDisplay::Zoom step) {
+  status.zoom = display.zoom(step);
+  refreshStatus();
 }
 
 void CorrespondenceViewer::showFinished(const std::string& resultsFolder) {
@@ -111,6 +134,6 @@ void CorrespondenceViewer::showFinished(const std::string& resultsFolder) {
 }
 
 void CorrespondenceViewer::refreshStatus() {
-  display.setTitle(windowTitle(status.place));
+  display.setTitle(windowTitle(status));
   display.setStatus(statusLine(status));
 }

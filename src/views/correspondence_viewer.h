@@ -51,8 +51,17 @@ class CorrespondenceViewer {
   // first image is first.
   void showFlannPicture(const cv::Mat& picture, const cv::Mat& first);
 
+  // A new pair is being computed: until its first view is shown, the window
+  // says so, and the last action, at once.
+  void enterPair(const PairPlace& place);
+
   // Shows the list of keys over the picture, or hides it again.
   void toggleHelp();
+  void hideHelp();
+  bool showsHelp() const { return helpShown; }
+
+  // Zooms or pans the picture on screen, and says so in the status line.
+  void zoom(PictureDisplay::Zoom step);
   // After the last pair: the window says that the session is over and where
   // its files are.
   void showFinished(const std::string& resultsFolder);
@@ -72,4 +81,7 @@ class CorrespondenceViewer {
 
   PictureDisplay& display;
   bool helpShown = false;
+  // The next picture is the first of a new pair: it opens whole, with its
+  // images' names.
+  bool newPair = false;
 };

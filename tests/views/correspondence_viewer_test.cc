@@ -9,6 +9,7 @@
 #include "views/correspondence_pictures.h"
 #include "views/recording_display.h"
 #include "views/test_pictures.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -141,12 +142,12 @@ TEST(CorrespondenceViewer, EveryViewBringsTitleAndStatusUpToDate) {
   const Pair pair;
   RecordingDisplay display;
   CorrespondenceViewer viewer(display);
-  viewer.status.place = {"bridge", 1, 1, "SIFT", "a", "b", 2, 4};
+  viewer.status.place = {"bridge", 1, 1, "SIFT", 3, 4, "a", "b", 2, 4, 10, 16};
 
   viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 120);
 
   ASSERT_FALSE(display.titles.empty());
-  EXPECT_EQ(display.titles.back(), "Correspond: bridge, SIFT, a x b, pair 2/4, landmark 1/1");
+  EXPECT_EQ(display.titles.back(), "Correspond: bridge 1/1, SIFT 3/4, a x b, pair 2/4, 62% of the session");
   ASSERT_FALSE(display.statuses.empty());
   EXPECT_NE(display.statuses.back().find("view k: keypoints | marks grey 120"), std::string::npos)
       << display.statuses.back();
@@ -160,8 +161,9 @@ TEST(CorrespondenceViewer, HelpIsShownAndHiddenInTurnAndListsEveryKey) {
   viewer.toggleHelp();
 
   ASSERT_EQ(display.overlays.size(), 2u);
-  for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
-    EXPECT_NE(display.overlays[0].find(key), std::string::npos) << key;
+  for (const WindowKey& key : windowKeys) {
+    EXPECT_NE(display.overlays[0].find(std::string(key.name) + "\t" + key.what + "\n"), std::string::npos)
+        << key.name;
   }
   EXPECT_EQ(display.overlays[1], "");
 }
