@@ -163,6 +163,8 @@ int HighguiDisplay::discardPendingKeys(std::chrono::milliseconds minimumView, in
   for (Clock::time_point now = Clock::now(); now < end && kept == noKey; now = Clock::now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
     if (nextKey(static_cast<int>(std::clamp<long long>(left, 1, waitSliceMs))) == actingKey) kept = actingKey;
+    // A window closed meanwhile is seen by the key wait that follows.
+    if (!windowVisible()) break;
   }
   for (int round = 0; round < maxDrainRounds; ++round) {
     const int key = nextKey(1);

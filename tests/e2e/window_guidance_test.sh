@@ -11,8 +11,6 @@ source "$(dirname "$0")/lib.sh"
 screen_width=1600
 screen_height=1200
 
-window_id() { xdotool search --name '^Correspond' | head -n 1; }
-title() { xdotool getwindowname "$(window_id)"; }
 expect_title() {  # expect_title TEXT: the window's title is TEXT
   local now
   now=$(title)
