@@ -39,6 +39,11 @@ void printProgress(const PairVisit& pair) {
 
 }  // namespace
 
+void Evaluator::announceAnswer(const PairVisit& pair, bool isMatch) {
+  std::cout << (isMatch ? ">> Recording a match" : ">> Recording a mismatch") << std::endl;
+  printProgress(pair);
+}
+
 void Evaluator::showFlannMatches(PairSource& source, PairVisit& pair) {
   // With either set empty there is nothing to match: the pair is shown
   // without correspondences.
@@ -60,7 +65,7 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;
-  const double dispGradFactor = pair.input.system.dispGradFactor;
+  const double dispGradFactor = results.dispGradFactor;
   switch (viewKey) {
     case keys::pair:
       viewer.showPair(rowImage, columnImage);
@@ -150,8 +155,6 @@ PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUn
       case keys::match:
       case keys::mismatch: {
         const bool isMatch = pair.key == keys::match;
-        std::cout << (isMatch ? ">> Recording a match" : ">> Recording a mismatch") << std::endl;
-        printProgress(pair);
         return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:

@@ -1,7 +1,5 @@
 #include "features/feature_system.h"
 
-#include "matching/displacement_gradient_filter.h"
-
 std::string featureSystemName(int index) {
   static const char* const names[featureSystemCount] = {"HARRIS", "KLT", "SIFT", "SURF"};
   if (index < 0 || index >= featureSystemCount) return "";
@@ -13,8 +11,6 @@ int featureSystemIndex(const std::string& name) {
     if (featureSystemName(index) == name) return index;
   return -1;
 }
-
-FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}
 
 void FeatureSystem::detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
                                       cv::Mat& descriptors) {

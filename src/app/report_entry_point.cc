@@ -1,6 +1,8 @@
 // matchjudge-report: turns the results folders of one data set, one per
 // rater, into tables and a figure, and prints the summary.
 
+#include "app/report_entry_point.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
@@ -137,7 +139,7 @@ int report(const ReportOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMatchjudgeReport(int argc, char** argv) {
   ReportOptions options;
   try {
     options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));

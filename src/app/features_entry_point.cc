@@ -11,6 +11,8 @@
 // an output file that cannot be written (nothing is left of it then), 2 for
 // a wrong argument count.
 
+#include "app/features_entry_point.h"
+
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -65,7 +67,7 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMatchjudgeFeatures(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: matchjudge-features SYSTEM IMAGE OUT.yml\n"
                  "  SYSTEM is one of HARRIS, KLT, SIFT, SURF" << std::endl;

@@ -1,4 +1,4 @@
-#include "evaluation/entry_point.h"
+#include "app/entry_point.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
-#include "evaluation/command_line.h"
+#include "app/command_line.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/pair_source.h"
-#include "evaluation/session_interruption.h"
-#include "evaluation/session_preparation.h"
+#include "app/session_interruption.h"
+#include "app/session_preparation.h"
 #include "evaluation/session_resume.h"
 #include "evaluation/session_walk.h"
 #include "evidence/evidence_log.h"
