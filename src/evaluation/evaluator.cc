@@ -144,11 +144,15 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   PairVisit pair{input, session.source.results(at), session.walk, at};
   pair.results.computeMs += featuresMs;
   placeEvidence(pair);
-  // The pairs ahead are drawn for the window as it is now; should the marks
-  // have changed since this pair was drawn, it is drawn again.
-  const int weight = viewer.markWeight(input.rowImage.image, input.columnImage.image);
-  session.source.drawFirstViewsWith(drawIntensity, weight);
-  const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
+  // The pairs ahead are drawn at full size in the marks as they are now;
+  // should the marks have changed since this pair was drawn, it is drawn
+  // again. A pair that the window shows smaller is drawn at that size, which
+  // is quick, and shows its marks as thin as they are at full size.
+  constexpr int fullSizeMarks = 1;
+  session.source.drawFirstViewsWith(drawIntensity, fullSizeMarks);
+  const cv::Mat firstView = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image)
+                                ? session.source.firstView(at, drawIntensity, fullSizeMarks)
+                                : cv::Mat();
   if (firstView.empty()) {
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
                                pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);

@@ -130,6 +130,10 @@ PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUn
         viewer.status.colourMarks = !viewer.status.colourMarks;
         showView(source, pair, view);
         break;
+      case keys::allMarks:
+        viewer.toggleAllMarks();
+        showView(source, pair, view);
+        break;
       case keys::help:
         viewer.toggleHelp();
         break;
@@ -158,7 +162,10 @@ PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUn
         return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:
-        if (const std::optional<PictureDisplay::Zoom> step = zoomStepOf(pair.key)) viewer.zoom(*step);
+        if (const std::optional<PictureDisplay::Zoom> step = zoomStepOf(pair.key)) {
+          viewer.zoom(*step);
+          showView(source, pair, view);
+        }
         break;
     }
   }

@@ -56,13 +56,13 @@ HighguiDisplay::Room HighguiDisplay::room() {
   return room;
 }
 
-double HighguiDisplay::shrinkFor(cv::Size pictureSize) {
-  return std::min(1.0, fittedScale(pictureSize, room().forPicture));
+double HighguiDisplay::drawingScale(cv::Size fullSize) {
+  return std::min(1.0, WindowCanvas::shownScale(fullSize, room().forPicture, canvas.zoom()));
 }
 
-void HighguiDisplay::show(const cv::Mat& picture, int seamColumn) {
+void HighguiDisplay::show(const cv::Mat& picture, int seamColumn, double scale) {
   ensureWindow();
-  canvas.setPicture(picture, seamColumn);
+  canvas.setPicture(picture, seamColumn, scale);
   changed = true;
   windowShown = true;
 }

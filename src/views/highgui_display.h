@@ -30,8 +30,8 @@ class HighguiDisplay : public PictureDisplay {
   HighguiDisplay();
   ~HighguiDisplay() override;
 
-  void show(const cv::Mat& picture, int seamColumn) override;
-  double shrinkFor(cv::Size pictureSize) override;
+  void show(const cv::Mat& picture, int seamColumn, double scale) override;
+  double drawingScale(cv::Size fullSize) override;
   void setTitle(const std::string& title) override;
   void setStatus(const std::string& status) override;
   void setOverlay(const std::string& text) override;

@@ -20,13 +20,15 @@ class PictureDisplay {
   virtual ~PictureDisplay() = default;
 
   // Replaces the picture in the window (creating the window the first
-  // time). The second image of the pair starts at seamColumn, where the
-  // window marks the seam between the two.
-  virtual void show(const cv::Mat& picture, int seamColumn) = 0;
+  // time). The picture is drawn at scale of the pair's full size (1, or
+  // less for a pair that the window shows smaller); the second image of the
+  // pair starts at seamColumn of it, where the window marks the seam.
+  virtual void show(const cv::Mat& picture, int seamColumn, double scale) = 0;
 
-  // How much the window shrinks a picture of this size so that all of it
-  // fits the screen: 1 when it fits, or when the screen is unknown.
-  virtual double shrinkFor(cv::Size pictureSize) = 0;
+  // The scale at which the window shows a pair's picture of fullSize now,
+  // its zoom included, but at most 1: the scale to draw it at. 1 when the
+  // screen is unknown.
+  virtual double drawingScale(cv::Size fullSize) = 0;
 
   // The window's title, and the status line under its picture.
   virtual void setTitle(const std::string& title) = 0;

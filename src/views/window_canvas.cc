@@ -91,10 +91,15 @@ double fittedScale(cv::Size picture, cv::Size room) {
   return std::max(1.0, std::floor(fit * comfortableShare));
 }
 
-void WindowCanvas::setPicture(const cv::Mat& shown, int seam) {
-  if (shown.size() != picture.size()) showWholePicture();
+void WindowCanvas::setPicture(const cv::Mat& shown, int seam, double scale) {
   picture = shown;
   seamColumn = seam;
+  pictureScale = scale;
+}
+
+cv::Size WindowCanvas::fullSize() const {
+  return {static_cast<int>(std::lround(picture.cols / pictureScale)),
+          static_cast<int>(std::lround(picture.rows / pictureScale))};
 }
 
 void WindowCanvas::setImageNames(const std::string& left, const std::string& right) {
@@ -116,20 +121,19 @@ void WindowCanvas::showWholePicture() {
 
 void WindowCanvas::pan(int dx, int dy, cv::Size room) {
   if (zoomFactor == 1 || picture.empty()) return;
-  const double scale = shownScale(room);
-  const double fit = scale / zoomFactor;
-  const cv::Size viewport(static_cast<int>(std::lround(picture.cols * fit)),
-                          static_cast<int>(std::lround(picture.rows * fit)));
-  const cv::Rect2d seen = visibleRegion(scale, viewport);
-  centre = cv::Point2d(seen.x + seen.width / 2 + dx * seen.width / 4, seen.y + seen.height / 2 + dy * seen.height / 4);
+  const double fit = fittedScale(fullSize(), room);
+  const cv::Size viewport(static_cast<int>(std::lround(fullSize().width * fit)),
+                          static_cast<int>(std::lround(fullSize().height * fit)));
+  const cv::Rect2d seen = visibleRegion(fit * zoomFactor / pictureScale, viewport);
+  const cv::Point2d middle(seen.x + seen.width / 2 + dx * seen.width / 4, seen.y + seen.height / 2 + dy * seen.height / 4);
+  centre = middle / pictureScale;
 }
-
-double WindowCanvas::shownScale(cv::Size room) const { return fittedScale(picture.size(), room) * zoomFactor; }
 
 cv::Rect2d WindowCanvas::visibleRegion(double scale, cv::Size viewport) const {
   const double width = std::min<double>(picture.cols, viewport.width / scale);
   const double height = std::min<double>(picture.rows, viewport.height / scale);
-  const cv::Point2d middle = centre.x < 0 ? cv::Point2d(picture.cols / 2.0, picture.rows / 2.0) : centre;
+  const cv::Point2d middle =
+      centre.x < 0 ? cv::Point2d(picture.cols / 2.0, picture.rows / 2.0) : centre * pictureScale;
   const double x = std::clamp(middle.x - width / 2, 0.0, picture.cols - width);
   const double y = std::clamp(middle.y - height / 2, 0.0, picture.rows - height);
   return {x, y, width, height};
@@ -137,10 +141,12 @@ cv::Rect2d WindowCanvas::visibleRegion(double scale, cv::Size viewport) const {
 
 cv::Mat WindowCanvas::render(cv::Size room, const Lettering& lettering, int textScale) const {
   const int margin = marginPixels * textScale;
-  const double fit = fittedScale(picture.size(), room);
-  const double scale = fit * zoomFactor;
-  const cv::Size viewport(std::max(1, static_cast<int>(std::lround(picture.cols * fit))),
-                          std::max(1, static_cast<int>(std::lround(picture.rows * fit))));
+  const cv::Size full = fullSize();
+  const double fit = fittedScale(full, room);
+  // Screen pixels per pixel of the picture as stored.
+  const double scale = fit * zoomFactor / pictureScale;
+  const cv::Size viewport(std::max(1, static_cast<int>(std::lround(full.width * fit))),
+                          std::max(1, static_cast<int>(std::lround(full.height * fit))));
 
   // The part of the picture that is seen, scaled: averaged where it
   // shrinks, pixels kept square where it grows.

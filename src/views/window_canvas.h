@@ -32,9 +32,11 @@ constexpr int maxZoom = 64;
 
 class WindowCanvas {
  public:
-  // Replaces the picture; the zoom and the place looked at stay, so that
-  // another view of the same pair shows the same part.
-  void setPicture(const cv::Mat& picture, int seamColumn);
+  // Replaces the picture, drawn at scale of the full-size picture that the
+  // fit and the zoom refer to (the views draw large pairs at the size they
+  // are shown); the zoom and the place looked at stay, so that another view
+  // of the same pair shows the same part.
+  void setPicture(const cv::Mat& picture, int seamColumn, double scale = 1);
   void setImageNames(const std::string& left, const std::string& right);
   void setStatus(const std::string& status) { this->status = status; }
   void setOverlay(const std::string& text) { overlay = text; }
@@ -54,20 +56,26 @@ class WindowCanvas {
   // textScale pixels per pixel of text size.
   cv::Mat render(cv::Size room, const Lettering& lettering, int textScale) const;
 
-  // The scale of the picture on the canvas that render gives, 1 for none.
-  double shownScale(cv::Size room) const;
+  // The scale of the full-size picture on the canvas that render gives.
+  static double shownScale(cv::Size fullSize, cv::Size room, int zoom) {
+    return fittedScale(fullSize, room) * zoom;
+  }
 
  private:
+  // What is seen of the picture as stored, shown at scale (screen pixels per
+  // stored pixel) in viewport.
   cv::Rect2d visibleRegion(double scale, cv::Size viewport) const;
+  cv::Size fullSize() const;
 
   cv::Mat picture;
-  int seamColumn = 0;
+  double pictureScale = 1;  // of the full size
+  int seamColumn = 0;       // in the picture as stored
   std::string leftName;
   std::string rightName;
   std::string status;
   std::string overlay;
   int zoomFactor = 1;
-  cv::Point2d centre{-1, -1};  // of what is seen, in picture pixels; (-1, -1): the picture's centre
+  cv::Point2d centre{-1, -1};  // of what is seen, in full-size pixels; (-1, -1): the picture's centre
 };
 
 // What the status line takes below the picture before it is known how many

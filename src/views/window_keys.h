@@ -25,6 +25,7 @@ constexpr int lighter = '.';
 constexpr int blackOrWhite = 'b';
 constexpr int colourMode = 'o';
 constexpr int evidence = 'e';
+constexpr int allMarks = 'a';
 constexpr int zoomIn = '+';
 constexpr int zoomOut = '-';
 constexpr int wholePicture = '0';
@@ -56,6 +57,7 @@ inline constexpr WindowKey windowKeys[] = {
     {keys::blackOrWhite, "b", "black or white marks"},
     {keys::colourMode, "o", "colour mode: f draws matches the filter passes blue, others orange"},
     {keys::evidence, "e", "evidence (counts, RANSAC inliers, ground truth) in the status line"},
+    {keys::allMarks, "a", "every mark of a large pair, or again only as many as can be told apart"},
     {keys::zoomIn, "+", "zoom in, twice as large"},
     {keys::zoomOut, "-", "zoom out"},
     {keys::wholePicture, "0", "the whole picture again"},

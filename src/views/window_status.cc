@@ -44,7 +44,9 @@ std::string statusLine(const WindowStatus& status) {
   std::string line = status.lastAction.empty() ? std::string() : status.lastAction + separator;
   if (status.busy) return line + busyText(status.place);
   if (status.place.pairCount != 0) line += placeText(status.place, separator) + separator;
-  line += "view " + status.view + separator + marksText(status);
+  line += "view " + status.view + separator;
+  if (!status.marksShown.empty()) line += status.marksShown + separator;
+  line += marksText(status);
   if (!status.extra.empty()) line += separator + status.extra;
   if (status.zoom > 1) line += separator + "zoom x" + std::to_string(status.zoom) + ", 0: whole picture";
   return line + separator + "h: help";

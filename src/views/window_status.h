@@ -29,6 +29,7 @@ struct WindowStatus {
   // the pair before.
   bool busy = false;
   std::string view;         // the view on screen, as its key and name
+  std::string marksShown;   // how many of the view's marks are drawn, when not all
   int greyLevel = 255;      // of the grey marks
   bool colourMarks = false;  // the colour mode: 'f' tells passing and rejected matches apart
   std::string lastAction;   // what the latest answer or undo did; empty before the first

@@ -58,8 +58,10 @@ struct Session {
 class DwellingDisplay : public PictureDisplay {
  public:
   DwellingDisplay(PictureDisplay& recording, std::chrono::milliseconds dwell) : recording(recording), dwell(dwell) {}
-  void show(const cv::Mat& picture, int seamColumn) override { recording.show(picture, seamColumn); }
-  double shrinkFor(cv::Size pictureSize) override { return recording.shrinkFor(pictureSize); }
+  void show(const cv::Mat& picture, int seamColumn, double scale) override {
+    recording.show(picture, seamColumn, scale);
+  }
+  double drawingScale(cv::Size fullSize) override { return recording.drawingScale(fullSize); }
   void setTitle(const std::string& title) override { recording.setTitle(title); }
   void setStatus(const std::string& status) override { recording.setStatus(status); }
   void setOverlay(const std::string& text) override { recording.setOverlay(text); }

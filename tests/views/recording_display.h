@@ -31,16 +31,17 @@ class RecordingDisplay : public PictureDisplay {
   // byte, so a higher bit can mark it.
   static constexpr int typedAhead(int key) { return key | typedAheadMark; }
 
-  void show(const cv::Mat& picture, int seamColumn) override {
+  void show(const cv::Mat& picture, int seamColumn, double scale) override {
     // A copy, so that later drawing into the caller's matrix cannot change
     // what was shown.
     pictures.push_back(picture.clone());
     seamColumns.push_back(seamColumn);
+    scales.push_back(scale);
     calls.push_back(Call::show);
   }
 
-  double shrinkFor(cv::Size pictureSize) override {
-    askedSizes.push_back(pictureSize);
+  double drawingScale(cv::Size fullSize) override {
+    askedSizes.push_back(fullSize);
     return shrink;
   }
 
@@ -91,11 +92,12 @@ class RecordingDisplay : public PictureDisplay {
   // How many keys of the script have been handed out or discarded.
   std::size_t keysPlayed() const { return nextKey; }
 
-  // What shrinkFor answers, as a window on a small screen would.
+  // What drawingScale answers, as a window on a small screen would.
   double shrink = 1;
 
   std::vector<cv::Mat> pictures;
   std::vector<int> seamColumns;  // one per picture
+  std::vector<double> scales;     // one per picture
   std::vector<cv::Size> askedSizes;
   std::vector<std::string> titles;
   std::vector<std::string> statuses;

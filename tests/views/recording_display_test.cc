@@ -23,9 +23,9 @@ TEST(RecordingDisplay, KeepsWhatWasShownWhenTheCallerDrawsOn) {
   RecordingDisplay display;
   cv::Mat picture(2, 3, CV_8UC1, cv::Scalar(10));
 
-  display.show(picture, 0);
+  display.show(picture, 0, 1);
   picture.setTo(200);
-  display.show(picture, 0);
+  display.show(picture, 0, 1);
 
   ASSERT_EQ(display.pictures.size(), 2u);
   EXPECT_EQ(display.pictures[0].at<uchar>(1, 2), 10);

@@ -141,14 +141,4 @@ TEST(WindowCanvas, ZoomsAboutTheCentrePansByAQuarterAndShowsAllAgain) {
   EXPECT_EQ(canvas.zoom(), 1);
 }
 
-TEST(WindowCanvas, APictureOfAnotherSizeOpensWhole) {
-  WindowCanvas canvas;
-  canvas.setPicture(columnRamp(), 0);
-  canvas.zoomIn();
-  canvas.setPicture(columnRamp(), 0);  // another view of the same pair
-  EXPECT_EQ(canvas.zoom(), 2);
-  canvas.setPicture(cv::Mat(60, 100, CV_8UC1, cv::Scalar(0)), 0);
-  EXPECT_EQ(canvas.zoom(), 1);
-}
-
 }  // namespace
