@@ -44,7 +44,7 @@ CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, co
 }
 
 bool CorrespondenceViewer::drawsAtFullSize(const cv::Mat& first, const cv::Mat& second) {
-  return display.drawingScale(pairSize(first, second)) >= 1;
+  return display.drawingScale(pairSize(first, second)) == 1;
 }
 
 void CorrespondenceViewer::present(const cv::Mat& picture, const Shown& pair, const char* view, int drawIntensity,

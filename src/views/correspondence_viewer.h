@@ -44,7 +44,7 @@ class CorrespondenceViewer {
   // the pair whose first image is first, in drawIntensity.
   void showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity);
   // Whether the views draw the pair at its full size, as the pictures drawn
-  // beforehand are: the window does not show it smaller.
+  // beforehand are: the window shows it neither smaller nor enlarged.
   bool drawsAtFullSize(const cv::Mat& first, const cv::Mat& second);
   // 'm': OpenCV's own drawing of the matcher's result, in colour.
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,

@@ -57,7 +57,9 @@ HighguiDisplay::Room HighguiDisplay::room() {
 }
 
 double HighguiDisplay::drawingScale(cv::Size fullSize) {
-  return std::min(1.0, WindowCanvas::shownScale(fullSize, room().forPicture, canvas.zoom()));
+  const double shown = WindowCanvas::shownScale(fullSize, room().forPicture, canvas.zoom());
+  const double area = static_cast<double>(fullSize.area());
+  return area > 0 ? std::min(shown, std::max(1.0, std::sqrt(maxDrawnPixels / area))) : shown;
 }
 
 void HighguiDisplay::show(const cv::Mat& picture, int seamColumn, double scale) {

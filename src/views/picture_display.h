@@ -25,9 +25,11 @@ class PictureDisplay {
   // pair starts at seamColumn of it, where the window marks the seam.
   virtual void show(const cv::Mat& picture, int seamColumn, double scale) = 0;
 
-  // The scale at which the window shows a pair's picture of fullSize now,
-  // its zoom included, but at most 1: the scale to draw it at. 1 when the
-  // screen is unknown.
+  // The scale to draw a pair's picture of fullSize at: the scale at which
+  // the window shows it now, its zoom included, as long as the picture
+  // drawn stays within maxDrawnPixels (the window enlarges the rest). 1 when
+  // the screen is unknown.
+  static constexpr double maxDrawnPixels = 16e6;
   virtual double drawingScale(cv::Size fullSize) = 0;
 
   // The window's title, and the status line under its picture.

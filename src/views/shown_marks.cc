@@ -56,10 +56,10 @@ std::vector<cv::KeyPoint> scaledKeypoints(const std::vector<cv::KeyPoint>& keypo
 
 cv::Mat scaledImage(const cv::Mat& image, double scale) {
   const cv::Mat viewable = viewableImage(image);
-  if (scale >= 1) return viewable;
+  if (scale == 1) return viewable;
   const cv::Size size(std::max(1, static_cast<int>(std::lround(viewable.cols * scale))),
                       std::max(1, static_cast<int>(std::lround(viewable.rows * scale))));
   cv::Mat scaled;
-  cv::resize(viewable, scaled, size, 0, 0, cv::INTER_AREA);
+  cv::resize(viewable, scaled, size, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_NEAREST);
   return scaled;
 }

@@ -48,6 +48,7 @@ std::vector<T> everyStep(const std::vector<T>& all, std::size_t step) {
 std::vector<Match> scaledMatches(const std::vector<Match>& matches, double scale);
 std::vector<cv::KeyPoint> scaledKeypoints(const std::vector<cv::KeyPoint>& keypoints, double scale);
 
-// The viewable image (the placeholder for an empty one) at scale, averaged
-// over the pixels it shrinks; the image itself at scale 1.
+// The viewable image (the placeholder for an empty one) at scale: averaged
+// over the pixels it shrinks, its pixels kept square where it grows; the
+// image itself at scale 1.
 cv::Mat scaledImage(const cv::Mat& image, double scale);
