@@ -34,13 +34,15 @@ CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, co
   const cv::Size full = pairSize(first, second);
   const double scale = display.drawingScale(full);
   // A pair shown at full size or larger shows every mark, as it always has.
-  const std::size_t limit = scale < 1 && !allMarks ? markLimitFor(full.area() * scale * scale) : SIZE_MAX;
+  const bool thinned = scale < 1 && !allMarks;
+  const double area = full.area() * scale * scale;
   // Every view of a pair scales the same two images: once is enough.
   const bool same = scaled.scale == scale && scaled.source[0].data == first.data &&
                     scaled.source[1].data == second.data && scaled.source[0].size() == first.size() &&
                     scaled.source[1].size() == second.size();
   if (!same) scaled = {{first, second}, scale, {scaledImage(first, scale), scaledImage(second, scale)}};
-  return {scale, scaled.images[0], scaled.images[1], limit};
+  return {scale, scaled.images[0], scaled.images[1], thinned ? markLimitFor(area, pixelsPerKeypoint) : SIZE_MAX,
+          thinned ? markLimitFor(area, pixelsPerMatch) : SIZE_MAX};
 }
 
 bool CorrespondenceViewer::drawsAtFullSize(const cv::Mat& first, const cv::Mat& second) {
@@ -70,7 +72,7 @@ void CorrespondenceViewer::showKeypoints(const cv::Mat& first, const std::vector
                                          const cv::Mat& second, const std::vector<cv::KeyPoint>& keypoints2,
                                          int drawIntensity) {
   const Shown pair = shown(first, second);
-  const Thinning thinning = thinningFor(keypoints1.size() + keypoints2.size(), pair.markLimit);
+  const Thinning thinning = thinningFor(keypoints1.size() + keypoints2.size(), pair.keypointLimit);
   const cv::Mat picture =
       keypointsPicture(pair.first, scaledKeypoints(everyStep(keypoints1, thinning.step), pair.scale), pair.second,
                        scaledKeypoints(everyStep(keypoints2, thinning.step), pair.scale), drawIntensity);
@@ -80,7 +82,7 @@ void CorrespondenceViewer::showKeypoints(const cv::Mat& first, const std::vector
 void CorrespondenceViewer::showAllMatches(const cv::Mat& first, const cv::Mat& second,
                                           const std::vector<Match>& matches, int drawIntensity) {
   const Shown pair = shown(first, second);
-  const Thinning thinning = thinningFor(matches.size(), pair.markLimit);
+  const Thinning thinning = thinningFor(matches.size(), pair.matchLimit);
   present(allMatchesPicture(pair.first, pair.second, scaledMatches(everyStep(matches, thinning.step), pair.scale),
                             drawIntensity),
           pair, allMatchesView, drawIntensity, thinningText(thinning, "matches"));
@@ -103,7 +105,7 @@ void CorrespondenceViewer::showFilteredMatches(const cv::Mat& first, const cv::M
   for (std::size_t i = 0; i < matches.size(); ++i) {
     if (passing[i]) filtered.push_back(matches[i]);
   }
-  const Thinning thinning = thinningFor(filtered.size(), pair.markLimit);
+  const Thinning thinning = thinningFor(filtered.size(), pair.matchLimit);
   present(allMatchesPicture(pair.first, pair.second, scaledMatches(everyStep(filtered, thinning.step), pair.scale),
                             drawIntensity),
           pair, filteredView, drawIntensity, thinningText(thinning, "filtered matches"));
@@ -118,7 +120,7 @@ void CorrespondenceViewer::showTwoColours(const cv::Mat& first, const cv::Mat& s
                                           const std::vector<Match>& matches, const std::vector<bool>& blue,
                                           const char* view, const char* marks) {
   const Shown pair = shown(first, second);
-  const Thinning thinning = thinningFor(matches.size(), pair.markLimit);
+  const Thinning thinning = thinningFor(matches.size(), pair.matchLimit);
   present(twoColourMatchesPicture(pair.first, pair.second,
                                   scaledMatches(everyStep(matches, thinning.step), pair.scale),
                                   everyStep(blue, thinning.step)),
@@ -126,7 +128,7 @@ void CorrespondenceViewer::showTwoColours(const cv::Mat& first, const cv::Mat& s
 }
 
 void CorrespondenceViewer::showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity) {
-  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX}, filteredView, drawIntensity, "");
+  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX, SIZE_MAX}, filteredView, drawIntensity, "");
 }
 
 void CorrespondenceViewer::showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1,
@@ -141,7 +143,7 @@ void CorrespondenceViewer::showFlannMatches(const cv::Mat& first, const std::vec
 }
 
 void CorrespondenceViewer::showFlannPicture(const cv::Mat& picture, const cv::Mat& first) {
-  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX}, flannView, status.greyLevel, "");
+  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX, SIZE_MAX}, flannView, status.greyLevel, "");
 }
 
 void CorrespondenceViewer::toggleAllMarks() { allMarks = !allMarks; }

@@ -82,12 +82,14 @@ class CorrespondenceViewer {
 
  private:
   // The pair at the scale the window shows it (its images scaled, the marks
-  // to be scaled likewise), and how many marks it can show apart.
+  // to be scaled likewise), and how many keypoints or matches it can show
+  // apart.
   struct Shown {
     double scale;
     cv::Mat first;
     cv::Mat second;
-    std::size_t markLimit;
+    std::size_t keypointLimit;
+    std::size_t matchLimit;
   };
   Shown shown(const cv::Mat& first, const cv::Mat& second);
 

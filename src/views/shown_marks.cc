@@ -24,7 +24,7 @@ std::string ordinal(std::size_t n) {
 
 }  // namespace
 
-std::size_t markLimitFor(double shownArea) {
+std::size_t markLimitFor(double shownArea, double pixelsPerMark) {
   return std::max<std::size_t>(1, static_cast<std::size_t>(shownArea / pixelsPerMark));
 }
 

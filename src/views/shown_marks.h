@@ -15,10 +15,13 @@
 // window can show apart, every step-th is drawn, and the status line says
 // how many.
 
-// How many marks a view of shownArea pixels draws at most: one per 20 x 20
-// pixels, about as dense as circles of radius 4 can be told apart.
-constexpr int pixelsPerMark = 400;
-std::size_t markLimitFor(double shownArea);
+// How many marks a view of shownArea pixels draws at most: a keypoint per
+// 20 x 20 pixels, about as dense as circles of radius 4 can be told apart,
+// and a match (two circles and the line between them, which crosses much of
+// the picture) per 40 x 40.
+constexpr double pixelsPerKeypoint = 400;
+constexpr double pixelsPerMatch = 1600;
+std::size_t markLimitFor(double shownArea, double pixelsPerMark);
 
 // Of count marks, every step-th is drawn: shown of them.
 struct Thinning {

@@ -146,15 +146,15 @@ TEST(CorrespondenceViewer, ShowsOnlyAsManyMarksAsAShrunkPairCanShowApartAndSaysS
   std::vector<Match> matches;
   for (int i = 0; i < 1000; ++i) matches.emplace_back(cv::Point2f(i % 300, i % 200), cv::Point2f(i % 300, i % 200));
   RecordingDisplay display;
-  display.shrink = 0.5;  // 300 x 100 shown: room for 75 marks
+  display.shrink = 0.5;  // 300 x 100 shown: room for 18 matches
   CorrespondenceViewer viewer(display);
 
   viewer.showAllMatches(first, first, matches, 255);
-  EXPECT_NE(display.statuses.back().find("| showing 72 of 1,000 matches, every 14th (a: all) |"), std::string::npos)
+  EXPECT_NE(display.statuses.back().find("| showing 18 of 1,000 matches, every 56th (a: all) |"), std::string::npos)
       << display.statuses.back();
   const cv::Mat scaled = scaledImage(first, 0.5);
   EXPECT_TRUE(samePixels(display.pictures.back(),
-                         allMatchesPicture(scaled, scaled, scaledMatches(everyStep(matches, 14), 0.5), 255)));
+                         allMatchesPicture(scaled, scaled, scaledMatches(everyStep(matches, 56), 0.5), 255)));
 
   viewer.toggleAllMarks();
   viewer.showAllMatches(first, first, matches, 255);
