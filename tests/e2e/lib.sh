@@ -155,6 +155,10 @@ title() { xdotool getwindowname "$(window_id)"; }
 status_text() {
   sleep 0.5
   import -window "$(window_id)" "$work/$1.png"
+  status_in "$1"
+}
+# status_in NAME: the status line in the screenshot $work/NAME.png.
+status_in() {
   convert "$work/$1.png" -gravity South -crop 0x90+0+0 +repage -colorspace Gray -resize 300% "$work/$1.ocr.png"
   tesseract "$work/$1.ocr.png" - 2>/dev/null | tr '\n' ' '
 }

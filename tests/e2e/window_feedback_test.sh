@@ -2,8 +2,9 @@
 # What the window says after each key, read off the screen by OCR on a
 # 1366x768 screen: the last action leads the status line with the evidence
 # on, each half names its image, 'u' takes back an answer even while the
-# next pair is still within its minimum view, and the zoom keys zoom the
-# picture and every new pair opens whole again.
+# next pair is still within its minimum view, the zoom keys zoom the
+# picture and every new pair opens whole again, and from an answer until
+# the next pair is shown the window says what it computes.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -67,6 +68,29 @@ wait_for_line "Computing matches for bridge[a] and bridge[a]" 2
 expect_text status_text undone_early "undone: a -> a"
 [ "$(journal_undos)" -eq 1 ] || fail "the journal holds $(journal_undos) undo lines"
 [ "$(count_lines ">> Recording a match")" -eq 1 ] || fail "a key within the minimum view recorded an answer"
+close_window
+wait_exit 0
+echo "ok: u within the minimum view"
+
+# Two photographs of 9 megapixels of noise, computed only when reached:
+# after the answer to (a, a) the window acknowledges it and names the pair
+# it computes, in the title and the status line, until (a, b) is shown.
+rm -rf "$work/set" "$work/results"
+mkdir -p "$work/set/noise"
+for image in a b; do convert -size 3000x3000 xc:gray +noise Random -colorspace Gray "$work/set/noise/$image.png"; done
+MATCHJUDGE_PREFETCH=0 start_session --min-view-ms 0 set
+wait_for_pair
+first_title=$(title)
+press y
+now=$first_title
+until [ "$now" != "$first_title" ]; do now=$(title); done
+import -window "$(window_id)" "$work/busy.png"
+[ "$now" = "Correspond: computing HARRIS a x b ..." ] || fail "after the answer the title is '$now'"
+busy=$(status_in busy)
+[[ "$busy" == *"recorded match for a -> a"*"computing HARRIS a x b"* ]] || fail "the busy window reads: $busy"
+wait_for_pair
+[ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||
+  fail "the next pair's title is '$(title)'"
 close_window
 wait_exit 0
 echo "PASS window feedback"
