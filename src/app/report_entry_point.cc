@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "report/evidence_summary.h"
+#include "report/evidence_check.h"
 #include "report/judgement_summary.h"
+#include "report/paper_figure.h"
 #include "report/rater_comparison.h"
 #include "report/report_options.h"
 #include "report/report_writer.h"
@@ -30,21 +32,24 @@ const char* const usage =
     "(<landmark>.csv), their session.journal (so that blocks in progress and landmarks\n"
     "not started count) and their evidence.csv when present. Writes into OUT, replacing\n"
     "an earlier report (default with one folder: RESULTS_FOLDER/report/):\n"
-    "  judgements.csv     one row per judged pair: landmark, system, row image, column\n"
-    "                     image, answer, rater\n"
+    "  judgements.csv     one row per judged pair: landmark, system, row_image,\n"
+    "                     column_image, answer, rater (joins evidence.csv)\n"
     "  summary.csv        per rater, landmark and system, and per system over all\n"
     "                     landmarks: status, pairs judged and total, pairs judged a match,\n"
-    "                     share and share over distinct images with Wilson score 95%\n"
-    "                     intervals (share_ci_low, share_ci_high, distinct_share_ci_low,\n"
-    "                     distinct_share_ci_high), macro average over landmarks, symmetry\n"
-    "                     agreement\n"
-    "  summary.pdf, summary.svg, summary.png\n"
-    "                     the figure: bars of the share over distinct images with Wilson\n"
-    "                     95% intervals, the answer matrices of every landmark, and the\n"
-    "                     raters' agreement and the evidence when there are\n"
+    "                     shares with Wilson score 95% intervals (pairs taken as\n"
+    "                     independent) and, over all landmarks, cluster bootstrap 95%\n"
+    "                     intervals (landmarks resampled) of the pooled shares and of the\n"
+    "                     macro average, symmetry agreement\n"
+    "  figure.pdf, figure.svg, figure.png\n"
+    "                     the figure for a paper, one column (8.5 cm) wide: shares per\n"
+    "                     system and rater with cluster intervals, and a heat map of the\n"
+    "                     share per landmark and system\n"
+    "  summary.pdf, summary.svg, summary-page-NN.png\n"
+    "                     the report pages: charts, agreement, evidence and the answer\n"
+    "                     matrices of every landmark, one PNG per page\n"
     "  agreement.csv      with several raters: percent agreement, Cohen's kappa per rater\n"
     "                     pair, Fleiss' kappa, Krippendorff's alpha (nominal), per system\n"
-    "                     and over all systems\n"
+    "                     and over all systems, with cluster bootstrap 95% intervals\n"
     "  disagreements.csv  with several raters: the pairs on which they differ, with each\n"
     "                     rater's answer\n"
     "  evidence.csv       with evidence: per rater, system and verdict the pairs verified\n"
@@ -52,7 +57,8 @@ const char* const usage =
     "                     inliers) and the mean ground-truth accuracy at 1, 3 and 5 px\n"
     "and prints the summary table.\n"
     "  --out OUT            the report folder (needed with several folders); an existing\n"
-    "                       one is replaced only when it holds an earlier report alone\n"
+    "                       one, given or default, is replaced only when it holds an\n"
+    "                       earlier report alone\n"
     "  --rater NAME=FOLDER  a results folder labelled NAME (default label: the folder's name)\n"
     "  --data-set NAME      the data set's name for the figure's title\n";
 
@@ -68,14 +74,36 @@ std::string sessionDate(const std::string& name) {
 
 std::string figureTitle(const ReportOptions& options, const std::vector<RaterResults>& raters) {
   const size_t landmarks = raters.front().landmarks.size();
-  std::string title = options.dataSet.empty()
-                          ? "Data set of " + std::to_string(landmarks) +
-                                (landmarks == 1 ? " landmark" : " landmarks")
-                          : "Data set " + options.dataSet;
-  title += raters.size() == 1 ? "  ·  session " : "  ·  sessions ";
-  for (size_t r = 0; r < raters.size(); ++r)
-    title += (r > 0 ? ", " : "") + sessionDate(folderName(raters[r].folder));
-  return title;
+  return options.dataSet.empty() ? "Data set of " + std::to_string(landmarks) +
+                                       (landmarks == 1 ? " landmark" : " landmarks")
+                                 : "Data set " + options.dataSet;
+}
+
+// "session 2012-05-04 13:22:10" for one rater; "raters: ann (session ...),
+// bob (...)" for several, or only the folder's name where it is the rater's.
+std::string sessionsLine(const std::vector<RaterResults>& raters) {
+  if (raters.size() == 1) return "session " + sessionDate(folderName(raters.front().folder));
+  std::string line = "raters: ";
+  for (size_t r = 0; r < raters.size(); ++r) {
+    const std::string folder = folderName(raters[r].folder);
+    line += (r > 0 ? ", " : "") + raters[r].rater;
+    if (raters[r].rater != folder) line += " (session " + sessionDate(folder) + ")";
+  }
+  return line;
+}
+
+// Two raters read from one folder agree by construction, which would make
+// every statistic of agreement look better than it is.
+void warnOfSharedFolders(const std::vector<RaterResults>& raters) {
+  for (size_t a = 0; a < raters.size(); ++a)
+    for (size_t b = a + 1; b < raters.size(); ++b) {
+      std::error_code error;
+      if (fs::equivalent(raters[a].folder, raters[b].folder, error))
+        std::cerr << "matchjudge-report: warning: raters " << quotedExcerpt(raters[a].rater)
+                  << " and " << quotedExcerpt(raters[b].rater) << " are the same folder "
+                  << raters[a].folder.string() << "; their agreement is that of one session "
+                  << "with itself\n";
+    }
 }
 
 int report(const ReportOptions& options) {
@@ -84,6 +112,10 @@ int report(const ReportOptions& options) {
     raters.push_back({rater.name, rater.folder, readResultsFolder(rater.folder),
                       readEvidenceFile(rater.folder)});
   checkSameDataSet(raters);
+  warnOfSharedFolders(raters);
+  for (const RaterResults& rater : raters)
+    if (const std::optional<std::string> warning = checkEvidenceAgainstJournal(rater.folder))
+      std::cerr << "matchjudge-report: warning: " << *warning << "\n";
 
   const VerificationRule rule;
   std::vector<RaterSummary> summaries;
@@ -97,6 +129,7 @@ int report(const ReportOptions& options) {
 
   SummaryFigureInput figureInput;
   figureInput.title = figureTitle(options, raters);
+  figureInput.sessions = sessionsLine(raters);
   figureInput.raters = &raters;
   figureInput.summaries = &summaries;
   figureInput.agreement = &agreement;
@@ -104,11 +137,17 @@ int report(const ReportOptions& options) {
   figureInput.rule = rule;
   const SummaryFigure figure = drawSummaryFigure(figureInput);
 
+  const PaperFigure paper = drawPaperFigure(summaries);
+
   std::vector<ReportFile> files = {{"judgements.csv", judgementsCsv(raters)},
                                    {"summary.csv", summaryCsv(summaries)},
-                                   {"summary.pdf", figure.files.pdf},
-                                   {"summary.svg", figure.files.svg},
-                                   {"summary.png", figure.files.png}};
+                                   {"summary.pdf", figure.pdf},
+                                   {"summary.svg", figure.svg},
+                                   {"figure.pdf", paper.pdf},
+                                   {"figure.svg", paper.svg},
+                                   {"figure.png", paper.png}};
+  for (int p = 0; p < figure.pageCount; ++p)
+    files.push_back({pagePngName(p, figure.pageCount), figure.pagePngs[p]});
   if (raters.size() > 1) {
     std::vector<std::string> names;
     for (const RaterResults& rater : raters) names.push_back(rater.rater);
@@ -116,7 +155,7 @@ int report(const ReportOptions& options) {
     files.push_back({"disagreements.csv", disagreementsCsv(names, findDisagreements(raters))});
   }
   if (!evidence.empty()) files.push_back({"evidence.csv", evidenceSummaryCsv(evidence, rule)});
-  writeReportFolder(options.out, files, options.outIsDefault);
+  writeReportFolder(options.out, files);
 
   for (size_t r = 0; r < raters.size(); ++r) {
     if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";

@@ -30,7 +30,7 @@ struct Evaluator::Session {
       : walk(imageFiles),
         journalPaths(listingOf(imageFiles, folder)),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch),
+        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.featureMegapixels),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }

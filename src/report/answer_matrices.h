@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cairo.h>
-
 #include "report/figure_canvas.h"
 #include "report/judgements.h"
 
@@ -22,8 +20,10 @@ struct MatrixLayout {
 // The landmark's heading above its first line of matrices.
 inline constexpr double sectionHeadingHeight = 16;
 
-// The layout for a page area of width by height points.
-MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height);
+// The layout for a page area of width by height points; with oneLine, the
+// four matrices side by side whatever their size.
+MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height,
+                            bool oneLine = false);
 
 // One line of perLine matrices (with their captions and labels).
 double matrixLineHeight(const MatrixLayout& layout, size_t imageCount);
@@ -32,6 +32,6 @@ double matrixLineHeight(const MatrixLayout& layout, size_t imageCount);
 double matrixLineWidth(const MatrixLayout& layout, size_t imageCount);
 
 // Draws the line of matrices from firstSystem on, its top left corner at
-// (left, top).
-void drawMatrixLine(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
-                    int firstSystem, double left, double top);
+// (left, top); a rater's name, when given, follows each system's name.
+void drawMatrixLine(Canvas& canvas, const LandmarkJudgements& landmark, const MatrixLayout& layout,
+                    int firstSystem, double left, double top, const std::string& rater);
