@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "dataset/image_file.h"
+#include "results/results_files.h"
 #include "results/text_excerpt.h"
 
 namespace {
@@ -107,7 +109,7 @@ bool landmarkFilesCanBeMade(const ResultsRecorder& recorder, const LandmarkMap& 
   // case) meet here rather than in one file.
   std::vector<TrialFile> trials;
   for (const auto& entry : imageFiles) {
-    const std::string path = recorder.resultsFolder + entry.first + ResultsRecorder::csvExtension;
+    const std::string path = recorder.resultsFolder + ResultsFiles::landmark(entry.first);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     const int openError = errno;
     struct stat status {};

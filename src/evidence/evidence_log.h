@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "evidence/evidence_csv.h"
+#include "results/results_files.h"
 #include "results/session_journal.h"
 
 // An evidence.csv that does not belong to the journal it is resumed with.
@@ -50,12 +51,8 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
 // write is reported once and the session goes on.
 class EvidenceLog {
  public:
-  static constexpr const char* fileName = "evidence.csv";
-  // A session keeps evidence.csv in its results folder's subfolder
-  // "session": no landmark file ("<landmark>.csv") can take that name, on
-  // any file system. Folders of earlier sessions keep it beside the
-  // landmark files, where a landmark named evidence would meet it.
-  static constexpr const char* folderName = "session";
+  static constexpr const char* fileName = ResultsFiles::evidence;
+  static constexpr const char* folderName = ResultsFiles::evidenceFolder;
   // The evidence file of a new session in resultsFolder.
   static std::string pathFor(const std::string& resultsFolder);
   // The evidence file of an existing results folder, in either place.

@@ -59,8 +59,6 @@ std::string recordLine(const std::vector<std::string>& fields) {
   return line + '\n';
 }
 
-std::string quoted(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }
-
 class LineReader {
  public:
   LineReader(const std::string& path, std::size_t line) : path(path), line(line) {}
@@ -82,7 +80,7 @@ class LineReader {
           case 't': result.back() += '\t'; break;
           case 'n': result.back() += '\n'; break;
           case 'r': result.back() += '\r'; break;
-          default: fail("unknown escape " + quoted(std::string("\\") + text[i]));
+          default: fail("unknown escape " + quotedExcerpt(std::string("\\") + text[i]));
         }
       } else {
         result.back() += c;
@@ -101,14 +99,14 @@ class LineReader {
     const bool listed = std::any_of(journal.listing.begin(), journal.listing.end(), [&](const auto& landmark) {
       return std::find(landmark.second.begin(), landmark.second.end(), path) != landmark.second.end();
     });
-    if (!listed) fail("photograph " + quoted(path) + " of no landmark listed before it");
+    if (!listed) fail("photograph " + quotedExcerpt(path) + " of no landmark listed before it");
     const std::string& bytes = fields[2];
     if (bytes.empty() || bytes.size() > 19 || bytes.find_first_not_of("0123456789") != std::string::npos) {
-      fail("a photograph's size that is no number of bytes: " + quoted(bytes));
+      fail("a photograph's size that is no number of bytes: " + quotedExcerpt(bytes));
     }
     if (fields[3].empty()) fail("a photograph without its content hash");
     if (!journal.photographs.emplace(path, PhotographIdentity{std::stoull(bytes), fields[3]}).second) {
-      fail("photograph " + quoted(path) + " given twice");
+      fail("photograph " + quotedExcerpt(path) + " given twice");
     }
   }
 
@@ -122,7 +120,7 @@ class LineReader {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
       if (fields.size() < 3) fail("a landmark without images");
       if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
-        fail("landmark " + quoted(fields[1]) + " listed twice");
+        fail("landmark " + quotedExcerpt(fields[1]) + " listed twice");
       }
     } else if (tag == featureMegapixelsTag) {
       if (!journal.events.empty()) fail("the feature size given after the first judgement");
@@ -131,7 +129,7 @@ class LineReader {
       char* end = nullptr;
       const double megapixels = std::strtod(fields[1].c_str(), &end);
       if (fields[1].empty() || *end != '\0' || !std::isfinite(megapixels) || megapixels <= 0) {
-        fail("a feature size that is no number of megapixels above 0: " + quoted(fields[1]));
+        fail("a feature size that is no number of megapixels above 0: " + quotedExcerpt(fields[1]));
       }
       journal.featureMegapixels = megapixels;
     } else if (tag == judgementTag || tag == undoTag) {
@@ -146,13 +144,13 @@ class LineReader {
       event.rowImage = fields[3];
       event.columnImage = fields[4];
       if (!event.isUndo) {
-        if (fields[5] != "1" && fields[5] != "0") fail("an answer other than 1 or 0: " + quoted(fields[5]));
+        if (fields[5] != "1" && fields[5] != "0") fail("an answer other than 1 or 0: " + quotedExcerpt(fields[5]));
         event.isMatch = fields[5] == "1";
       }
       event.line = line;
       journal.events.push_back(event);
     } else {
-      fail("unknown record " + quoted(tag));
+      fail("unknown record " + quotedExcerpt(tag));
     }
   }
 
@@ -186,10 +184,10 @@ int versionOf(const std::string& line, const LineReader& reader) {
   const std::string prefix = magicPrefix;
   const std::string number = line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : "";
   if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) {
-    reader.fail("not a matchjudge journal: it begins " + quoted(line));
+    reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
   }
   const int version = std::stoi(number);
-  if (version < firstVersion) reader.fail("not a matchjudge journal: it begins " + quoted(line));
+  if (version < firstVersion) reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
   if (version > newestVersion) {
     reader.fail("a journal of version " + number + ", written by a later matchjudge: this one reads versions " +
                 std::to_string(firstVersion) + " to " + std::to_string(newestVersion));
