@@ -10,6 +10,7 @@
 #include "evaluation/pair_drawing.h"
 #include "evaluation/pair_source.h"
 #include "views/correspondence_pictures.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -146,6 +147,11 @@ void Evaluator::enterRow(Session& session, const PairPosition& at) {
 }
 
 PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
+  const SessionWalk& walk = session.walk;
+  viewer.enterPair({walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
+                    featureSystemName(at.system), static_cast<std::size_t>(at.system) + 1, static_cast<std::size_t>(featureSystemCount),
+                    session.imageNames[at.row], session.imageNames[at.column], walk.pairInBlock(at) + 1,
+                    walk.blockPairCount(at.landmark), walk.ordinal(at), walk.ordinal(walk.end())});
   const double featuresMs = session.source.reachImage(at, at.column) + session.rowFeaturesMs;
   session.rowFeaturesMs = 0;
   const PairInput input = session.source.input(at);
@@ -154,16 +160,16 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
 
   PairVisit pair{input, session.source.results(at), session.walk, at};
   pair.results.computeMs += featuresMs;
-  const SessionWalk& walk = session.walk;
-  viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
-                         featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
-                         walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
   placeEvidence(pair);
-  // The pairs ahead are drawn for the window as it is now; should the marks
-  // have changed since this pair was drawn, it is drawn again.
-  const int weight = viewer.markWeight(input.rowImage.image, input.columnImage.image);
-  session.source.drawFirstViewsWith(drawIntensity, weight);
-  const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
+  // The pairs ahead are drawn at full size in the marks as they are now;
+  // should the marks have changed since this pair was drawn, it is drawn
+  // again. A pair that the window shows smaller is drawn at that size, which
+  // is quick, and shows its marks as thin as they are at full size.
+  constexpr int fullSizeMarks = 1;
+  session.source.drawFirstViewsWith(drawIntensity, fullSizeMarks);
+  const cv::Mat firstView = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image)
+                                ? session.source.firstView(at, drawIntensity, fullSizeMarks)
+                                : cv::Mat();
   if (firstView.empty()) {
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
                                pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);
@@ -172,8 +178,9 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   }
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
-  // on, keys count.
-  display.discardPendingKeys(settings.minimumView);
+  // on, keys count. Taking back the answer before judges nothing: 'u' acts
+  // at once.
+  pair.key = display.discardPendingKeys(settings.minimumView, keys::undo);
   std::cout << "Done computing matches" << std::endl;
   return pair;
 }

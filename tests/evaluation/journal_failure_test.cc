@@ -105,7 +105,7 @@ namespace {
 
 class FailingDisplay : public RecordingDisplay {
  public:
-  void show(const cv::Mat&, int) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
+  void show(const cv::Mat&, int, double) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
 };
 
 }  // namespace

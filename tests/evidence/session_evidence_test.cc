@@ -168,8 +168,9 @@ TEST(SessionEvidence, ThePanelIsHiddenUntilAskedForAndStaysUntilAskedAgain) {
   EXPECT_TRUE(showsEvidence(second.back())) << second.back();
   EXPECT_TRUE(showsEvidence(third.front())) << third.front();
   EXPECT_FALSE(showsEvidence(third.back())) << third.back();
-  // First on the line, so that a narrow window still shows it.
-  EXPECT_EQ(second.back().rfind("evidence: H inliers ", 0), 0u) << second.back();
+  // After the last action, the place and the view, where the window's
+  // status lines have room for it.
+  EXPECT_NE(second.back().find(" | evidence: H inliers "), std::string::npos) << second.back();
 }
 
 TEST(SessionEvidence, TheRansacViewDrawsTheFilteredMatchesInTheTwoColours) {
