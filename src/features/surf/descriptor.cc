@@ -69,11 +69,12 @@ inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, flo
       cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
 }
 
-// The means of `window` (extent x extent, 8-bit) over kPatchSide x
-// kPatchSide equal cells, rounded to 8 bits as cv::resize's INTER_AREA
-// rounds them: where the cells are whole blocks of pixels, the block sums
-// rounded half up; otherwise each pixel shared among the cells it overlaps,
-// the weighted sums rounded to the nearest.
+// The means over kPatchSide x kPatchSide equal cells of an extent x extent
+// window given as 8-bit samples, one per step x step pixels, rounded to 8
+// bits as cv::resize's INTER_AREA rounds them: where the cells are whole
+// blocks of samples, the block sums rounded half up; otherwise each sample
+// shared among the cells its pixels overlap, the weighted sums rounded to
+// the nearest.
 void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, Patch& patch) {
   if (step == 1 && extent % kPatchSide == 0) {
     const int block = extent / kPatchSide, area = block * block;
