@@ -90,31 +90,38 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
     }
     return;
   }
-  // Each sample's share in the cell it starts in, the rest going to the next.
+  // Per cell, the run of samples whose pixels overlap it and the number of
+  // their pixels inside it.
   const double cell = static_cast<double>(extent) / kPatchSide;
   const int samples = (extent + step - 1) / step;
-  std::vector<int> first(samples);
-  std::vector<float> share(samples), rest(samples);
-  for (int m = 0; m < samples; ++m) {
-    const int start = m * step, length = std::min(step, extent - start);
-    first[m] = std::min(static_cast<int>(start / cell), kPatchSide - 1);
-    const double inFirst =
-        first[m] == kPatchSide - 1 ? length : std::min<double>(length, (first[m] + 1) * cell - start);
-    share[m] = static_cast<float>(inFirst);
-    rest[m] = static_cast<float>(length - inFirst);
+  std::array<int, kPatchSide> firstSample, lastSample;
+  std::vector<float> overlaps;
+  std::array<int, kPatchSide + 1> overlapStart;
+  for (int i = 0; i < kPatchSide; ++i) {
+    const double begin = i * cell, end = i == kPatchSide - 1 ? extent : (i + 1) * cell;
+    firstSample[i] = static_cast<int>(begin / step);
+    lastSample[i] = std::min(samples - 1, static_cast<int>(std::ceil(end / step)) - 1);
+    overlapStart[i] = static_cast<int>(overlaps.size());
+    for (int m = firstSample[i]; m <= lastSample[i]; ++m) {
+      const double from = std::max<double>(begin, m * step), to = std::min<double>(end, std::min(extent, (m + 1) * step));
+      overlaps.push_back(static_cast<float>(std::max(0.0, to - from)));
+    }
   }
+  overlapStart[kPatchSide] = static_cast<int>(overlaps.size());
   std::array<float, kPatchSide * kPatchSide> sums{};
   std::array<float, kPatchSide> rowSums;
   for (int v = 0; v < samples; ++v) {
-    rowSums.fill(0);
     const uint8_t* row = &window[v * samples];
-    for (int u = 0; u < samples; ++u) {
-      rowSums[first[u]] += share[u] * row[u];
-      if (rest[u] > 0) rowSums[first[u] + 1] += rest[u] * row[u];
-    }
     for (int i = 0; i < kPatchSide; ++i) {
-      sums[first[v] * kPatchSide + i] += share[v] * rowSums[i];
-      if (rest[v] > 0) sums[(first[v] + 1) * kPatchSide + i] += rest[v] * rowSums[i];
+      const float* weight = &overlaps[overlapStart[i]];
+      float sum = 0;
+      for (int m = firstSample[i]; m <= lastSample[i]; ++m) sum += *weight++ * row[m];
+      rowSums[i] = sum;
+    }
+    for (int j = 0; j < kPatchSide; ++j) {
+      if (v < firstSample[j] || v > lastSample[j]) continue;
+      const float weight = overlaps[overlapStart[j] + v - firstSample[j]];
+      for (int i = 0; i < kPatchSide; ++i) sums[j * kPatchSide + i] += weight * rowSums[i];
     }
   }
   const float inverseArea = static_cast<float>(1 / (cell * cell));

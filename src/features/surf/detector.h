@@ -16,6 +16,9 @@
 //    the sign of the trace Dxx + Dyy.
 // 2. Keep the samples of the inner layers whose det exceeds hessianThreshold
 //    and all 26 neighbours in their layer and the layers below and above.
+//    An octave is searched while the layer above its first inner layer fits
+//    the image three samples across and down, even where larger layers do
+//    not fit (as the reference searches small images).
 // 3. Refine position and filter side with a 3-D quadratic fitted to det by
 //    finite differences; drop a point whose offset exceeds one sample in any
 //    direction.
