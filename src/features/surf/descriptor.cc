@@ -27,6 +27,7 @@ using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
 // half as much, for descriptors of the coarser keypoints a few thousandths
 // (L2) further from the reference's.
 constexpr int kLeastSamplesPerCell = 4;
+constexpr int kLargestExtent = 1 << 24;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
 
@@ -133,7 +134,11 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
 // 8-bit cells.
 void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
   const float s = surfScale(keypoint.size);
-  const int extent = std::max(kPatchSide, static_cast<int>(kPatchSide * s));
+  // A keypoint handed in may be of any size; beyond kLargestExtent pixels
+  // (far beyond any image) the window is sampled as if of that extent, so
+  // that the pixel counts stay within int.
+  const int extent =
+      static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
   const float origin = -(extent - 1) / 2.0f;
   // Every sample lies within this distance of the keypoint; inside the
   // image by more than that (and a pixel for the interpolation), no sample
