@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include "features/surf/orientation.h"
 
 namespace {
@@ -68,6 +70,43 @@ inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, flo
   const uint8_t* p = origin + y0 * stride + x0;
   return static_cast<uint8_t>(
       cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
+}
+
+// bilinearInside at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
+// for u = 0, 1, ... four at a time, with the same operations in the same
+// order; returns the first u left to do.
+int interpolateInside(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
+                      int count, uint8_t* out) {
+  int u = 0;
+#if CV_SIMD128
+  const cv::v_float32x4 startX = cv::v_setall_f32(rowX), startY = cv::v_setall_f32(rowY);
+  const cv::v_float32x4 alongX = cv::v_setall_f32(cosine), alongY = cv::v_setall_f32(sine);
+  const cv::v_float32x4 one = cv::v_setall_f32(1.0f);
+  const int stride = static_cast<int>(grey.step);
+  for (; u + 4 <= count; u += 4) {
+    const cv::v_float32x4 offset = cv::v_load(offsets + u);
+    const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
+    const cv::v_int32x4 x0 = cv::v_trunc(x), y0 = cv::v_trunc(y);
+    const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
+    int xs[4], ys[4];
+    cv::v_store(xs, x0);
+    cv::v_store(ys, y0);
+    float p00[4], p01[4], p10[4], p11[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* p = grey.data + ys[k] * stride + xs[k];
+      p00[k] = p[0];
+      p01[k] = p[1];
+      p10[k] = p[stride];
+      p11[k] = p[stride + 1];
+    }
+    const cv::v_float32x4 top = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
+    const cv::v_float32x4 bottom = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
+    int values[4];
+    cv::v_store(values, cv::v_round((one - fy) * top + fy * bottom));
+    for (int k = 0; k < 4; ++k) out[u + k] = static_cast<uint8_t>(values[k]);
+  }
+#endif
+  return u;
 }
 
 // The means over kPatchSide x kPatchSide equal cells of an extent x extent
@@ -160,8 +199,9 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
     const float b = offsets[v];
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
     if (inside) {
-      for (int u = 0; u < samples; ++u)
-        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
+      const int u = interpolateInside(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
+      for (int w = u; w < samples; ++w)
+        out[w] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
     } else {
       for (int u = 0; u < samples; ++u)
         out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
