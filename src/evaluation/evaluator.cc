@@ -7,7 +7,9 @@
 
 #include "evaluation/answer_recorder.h"
 #include "evaluation/elapsed_time.h"
+#include "evaluation/pair_drawing.h"
 #include "evaluation/pair_source.h"
+#include "views/correspondence_pictures.h"
 #include "views/window_keys.h"
 
 namespace {
@@ -20,17 +22,31 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
   return paths;
 }
 
+// The views the pair source draws ahead, as the viewer draws them.
+class WindowDrawing : public PairDrawing {
+ public:
+  cv::Mat firstView(const PairInput& pair, const PairResults& results, int drawIntensity,
+                    int markWeight) const override {
+    return filteredMatchesPicture(pair.rowImage.image, pair.columnImage.image, results.matches, results.dispgrad,
+                                  results.median, results.dispGradFactor, drawIntensity, markWeight);
+  }
+  cv::Mat flannView(const PairInput& pair, const std::vector<cv::DMatch>& matches) const override {
+    return flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
+                               pair.columnKeypoints(), matches);
+  }
+};
+
 }  // namespace
 
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings,
+  Session(const LandmarkMap& imageFiles, const JournalListing& listing, const SessionSettings& settings,
           ResultsRecorder& landmarkFiles)
       : walk(imageFiles),
-        journalPaths(listingOf(imageFiles, folder)),
+        journalPaths(listing),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.featureMegapixels),
+        source(walk, landmarkPaths, settings.groundTruth, drawing, settings.prefetch, settings.featureMegapixels),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
@@ -44,6 +60,7 @@ struct Evaluator::Session {
   const SessionWalk walk;
   const JournalListing journalPaths;  // relative to the data set folder
   const std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
+  const WindowDrawing drawing;
   PairSource source;
   AnswerRecorder answers;
 
@@ -55,8 +72,8 @@ struct Evaluator::Session {
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings)
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
-bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings, recorder);
+bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing) {
+  Session session(imageFiles, listing, settings, recorder);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "evaluation/evaluator.h"
-#include "evidence/evidence_summary.h"
+#include "evidence/evidence_line.h"
 #include "views/window_keys.h"
 
 namespace {
@@ -96,7 +96,7 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
 }
 
 void Evaluator::placeEvidence(const PairVisit& pair) {
-  viewer.status.extra = evidenceShown ? "evidence: " + evidenceSummary(pair.results.evidence) : "";
+  viewer.status.extra = evidenceShown ? "evidence: " + evidenceLine(pair.results.evidence) : "";
 }
 
 PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUndo) {

@@ -22,4 +22,3 @@ std::string blockStatusName(BlockStatus status) {
   return "";
 }
 
-std::string quotedExcerpt(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }

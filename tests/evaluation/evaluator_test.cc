@@ -101,7 +101,7 @@ std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, co
   Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  session->finished = tester.run(imageFiles, temp.string() + "/set");
+  session->finished = tester.run(imageFiles, listingOf(imageFiles, temp.string() + "/set"));
   session->errors = testing::internal::GetCapturedStderr();
   session->console = testing::internal::GetCapturedStdout();
   session->resultsFolder = tester.recorder.resultsFolder;
@@ -462,7 +462,7 @@ std::unique_ptr<Session> judgeWithJournal(const TempFolder& temp, std::vector<in
   settings.resumePlan = resuming ? &resume.plan : nullptr;
   Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}), settings);
   testing::internal::CaptureStdout();
-  session->finished = tester.run(imageFiles, folder);
+  session->finished = tester.run(imageFiles, listingOf(imageFiles, folder));
   session->console = testing::internal::GetCapturedStdout();
   session->resultsFolder = results;
   return session;
