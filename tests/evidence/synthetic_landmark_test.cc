@@ -46,6 +46,18 @@ PairEvidence evidenceOf(const View& row, const View& column, const std::optional
   return computePairEvidence(pair, truth);
 }
 
+// How far each filtered match's column point lies from where the homography
+// takes its row point, by OpenCV's own perspectiveTransform.
+std::vector<double> reprojectionDistances(const PairEvidence& evidence, const cv::Matx33d& homography) {
+  std::vector<cv::Point2f> rowPoints;
+  for (const Match& match : evidence.filtered) rowPoints.push_back(match.pt1);
+  std::vector<cv::Point2f> mapped;
+  cv::perspectiveTransform(rowPoints, mapped, cv::Matx33f(homography));
+  std::vector<double> distances;
+  for (std::size_t i = 0; i < mapped.size(); ++i) distances.push_back(cv::norm(mapped[i] - evidence.filtered[i].pt2));
+  return distances;
+}
+
 std::string plainText(const cv::Matx33d& h) {
   std::ostringstream text;
   text.precision(17);
@@ -113,15 +125,10 @@ TEST_F(SyntheticLandmark, TheFitFindsTheWarpAndTheCountsAgreeWithAReprojection) 
   EXPECT_LT(*evidence.groundTruth->cornerErrorPx, 1.0);
 
   // Counted here again with OpenCV's own perspectiveTransform.
-  std::vector<cv::Point2f> rowPoints;
-  for (const Match& match : evidence.filtered) rowPoints.push_back(match.pt1);
-  std::vector<cv::Point2f> mapped;
-  cv::perspectiveTransform(rowPoints, mapped, cv::Matx33f(warp));
   int within[3] = {0, 0, 0};
   const float radii[3] = {1, 3, 5};
-  for (std::size_t i = 0; i < mapped.size(); ++i) {
-    const float distance = static_cast<float>(cv::norm(mapped[i] - evidence.filtered[i].pt2));
-    for (int r = 0; r < 3; ++r) within[r] += distance <= radii[r];
+  for (const double distance : reprojectionDistances(evidence, warp)) {
+    for (int r = 0; r < 3; ++r) within[r] += static_cast<float>(distance) <= radii[r];
   }
   for (int r = 0; r < 3; ++r) EXPECT_EQ(evidence.groundTruth->correct[r], within[r]) << radii[r] << " px";
   EXPECT_GT(within[0], evidence.filteredMatches * 8 / 10);
@@ -138,6 +145,9 @@ TEST_F(SyntheticLandmark, SelfPairsHaveEveryMatchCorrectAndNoCornerError) {
     const PairEvidence evidence = evidenceOf(*view, *view, cv::Matx33d::eye());
     ASSERT_GT(evidence.filteredMatches, 100);
     ASSERT_TRUE(evidence.groundTruth);
+    // Exact on every machine: each keypoint's nearest descriptor is its own
+    // (distance 0), or a twin at the same place, so every match joins a point
+    // to itself and lies at distance 0 from the identity.
     for (int r = 0; r < 3; ++r) EXPECT_EQ(evidence.groundTruth->correct[r], evidence.filteredMatches);
     EXPECT_EQ(evidence.homographyInliers, evidence.filteredMatches);
     ASSERT_TRUE(evidence.groundTruth->cornerErrorPx);
@@ -148,9 +158,21 @@ TEST_F(SyntheticLandmark, SelfPairsHaveEveryMatchCorrectAndNoCornerError) {
 TEST_F(SyntheticLandmark, AWrongGroundTruthShowsAsFewCorrectMatchesAndALargeCornerError) {
   const cv::Matx33d shifted = cv::Matx33d(1, 0, 12, 0, 1, 0, 0, 0, 1) * warp;
   const PairEvidence evidence = evidenceOf(*original, *transformed, shifted);
+  ASSERT_GT(evidence.filteredMatches, 100);
   ASSERT_TRUE(evidence.groundTruth && evidence.groundTruth->cornerErrorPx);
-  EXPECT_EQ(evidence.groundTruth->correct[2], 0);
   EXPECT_NEAR(*evidence.groundTruth->cornerErrorPx, 12, 1.0);
+
+  // The shifted truth maps every row point exactly 12 px to the right of the
+  // true warp. A match within 6 px of the true warp is therefore more than
+  // 5 px from the shifted one, so only the matches that are wrong anyway can
+  // count as correct within 5 px, and which of those land near a wrong truth
+  // is chance: it depends on the matcher's floating point and so on the
+  // processor. The bound holds on any machine; were the ground truth ignored
+  // (every right match counted), it would fail by the hundreds.
+  int farFromTheTruth = 0;
+  for (const double distance : reprojectionDistances(evidence, warp)) farFromTheTruth += distance > 6;
+  EXPECT_LE(evidence.groundTruth->correct[2], farFromTheTruth);
+  EXPECT_LE(evidence.groundTruth->correct[2], evidence.filteredMatches / 10);
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ TEST_P(FeatureSystemFactory, CreatesTheSystemOfItsIndex) {
   ASSERT_NE(system, nullptr);
   EXPECT_EQ(system->dispGradFactor, 2.0);
 
+  // The library's own detector, on the same image and the same machine, so
+  // the processor-specific code it runs is the same and the points agree
+  // exactly.
   std::vector<cv::KeyPoint> expected = libraryKeypoints(index, image), detected;
   testing::internal::CaptureStdout();  // the border filter's lines
   expected.erase(std::remove_if(expected.begin(), expected.end(), BorderPredicate(image)), expected.end());

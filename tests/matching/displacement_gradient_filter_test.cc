@@ -60,7 +60,11 @@ FilterResult filterWith(const std::vector<Match>& matches, bool vectorised) {
   return filterWith(matches, settings);
 }
 
-// Equal bits, or both NaN (a NaN's payload carries no meaning).
+// Equal bits, or both NaN (a NaN's payload carries no meaning). Bit for bit
+// holds on every machine: the filter and the oracle do the same IEEE double
+// operations on the same operands in the same order, the AVX loop's square
+// root and division round exactly as the scalar ones do, and the build keeps
+// the compiler from fusing a multiply and an add (-ffp-contract=off).
 bool sameValue(double a, double b) {
   if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
   std::uint64_t bitsA, bitsB;
