@@ -17,9 +17,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char separator = '/';
-// What a results folder of a session holds, and how its journal begins.
+// What a results folder of a session holds, and how its journal begins,
+// whatever its version.
 constexpr const char* journalName = "session.journal";
-constexpr const char* journalMagic = "matchjudge journal 1";
+constexpr const char* journalMagic = "matchjudge journal ";
 
 std::string landmarkNameOf(const std::string& folder) {
   const std::size_t last = folder.find_last_of(separator);

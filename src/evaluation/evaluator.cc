@@ -24,11 +24,11 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const GroundTruth* groundTruth, bool prefetch)
-      : walk(imageFiles),
+  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings)
+      : walk(imageFiles, systemNamesOf(settings.systems)),
         journalPaths(listingOf(imageFiles, folder)),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, groundTruth, prefetch) {}
+        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.systems) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
   const std::vector<std::string>& journalPathsOf(const PairPosition& at) const {
@@ -50,7 +50,7 @@ Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const Se
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings.groundTruth, settings.prefetch);
+  Session session(imageFiles, folder, settings);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
@@ -61,7 +61,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
     const std::vector<std::string>& names = session.imageNames;
     const std::string& landmark = walk.landmarkName(at.landmark);
-    const std::string systemName = featureSystemName(at.system);
+    const std::string& systemName = walk.systemName(at.system);
     std::optional<PairVisit> pair;
     std::chrono::steady_clock::time_point shown;
     PairOutcome outcome;
@@ -125,7 +125,7 @@ void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
 }
 
 void Evaluator::enterBlock(Session& session, const PairPosition& at) {
-  const std::string systemName = featureSystemName(at.system);
+  const std::string& systemName = session.walk.systemName(at.system);
   std::cout << "Feature System: " << systemName << std::endl;
   // Answers given before the session was interrupted go back into the
   // block as they were, without their pairs being shown again.
@@ -150,7 +150,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   pair.results.computeMs += featuresMs;
   const SessionWalk& walk = session.walk;
   viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
-                         featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
+                         walk.systemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
                          walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
   placeEvidence(pair);
   // The pairs ahead are drawn for the window as it is now; should the marks

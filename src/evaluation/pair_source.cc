@@ -17,12 +17,34 @@ namespace {
 // the walk reaches them.
 constexpr int furtherPairs = 3;
 
+// The features an outside system's file gives the image at path, into slot
+// of its record, announced on the feature console. An image that is not
+// readable gets none.
+void readExternalFeatures(const ExternalSystem& system, const std::string& path, int slot, ImageFile& file) {
+  featureConsole() << "Reading features for " << file.getDisplayName() << " from " << system.name() << std::endl;
+  file.keypoints[slot].clear();
+  file.descriptors[slot].release();
+  if (file.image.empty()) return;
+  ImageFeatures features = system.featuresOf(path);
+  file.keypoints[slot] = std::move(features.keypoints);
+  file.descriptors[slot] = features.descriptors;
+}
+
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-                       const GroundTruth* groundTruth, bool prefetch)
+                       const GroundTruth* groundTruth, bool prefetch, const JudgedSystems& judged)
     : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
-  for (int index = 0; index < featureSystemCount; ++index) systems[index] = createFeatureSystem(index);
+  CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
+  for (const JudgedSystem& system : judged) {
+    if (system.external) {
+      systems.push_back(system.external);
+    } else {
+      builtIn.push_back(createFeatureSystem(system.builtInIndex));
+      systems.push_back(builtIn.back().get());
+    }
+    externals.push_back(system.external);
+  }
   if (prefetch) worker = std::thread(&PairSource::work, this);
 }
 
@@ -53,7 +75,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
 
 std::shared_ptr<PairSource::ImageSlot> PairSource::slot(const PairPosition& pair, std::size_t image) {
   std::shared_ptr<ImageSlot>& found = images[(*paths[pair.landmark])[image]];
-  if (!found) found = std::make_shared<ImageSlot>();
+  if (!found) found = std::make_shared<ImageSlot>(systems.size());
   return found;
 }
 
@@ -100,6 +122,7 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
     const std::string& landmark = walk.landmarkName(step.pair.landmark);
     const std::string& path = (*paths[step.pair.landmark])[step.image];
     FeatureSystem& system = *systems[step.pair.system];
+    const ExternalSystem* const external = externals[step.pair.system];
     ImageSlot::Features& features = image->features[step.pair.system];
     lock.unlock();
     // Only this thread computes now; the walk reads the slot once it is ready.
@@ -110,7 +133,11 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
       if (!image->loaded) image->warning = loadImageFile(image->file, landmark, path);
       image->loaded = true;
       const ConsoleCapture capture;
-      ensureFeatures(&system, step.pair.system, image->file);
+      if (external) {
+        readExternalFeatures(*external, path, step.pair.system, image->file);
+      } else {
+        ensureFeatures(&system, step.pair.system, image->file);
+      }
       console = capture.text();
       index = std::make_unique<DescriptorIndex>(image->file.descriptors[step.pair.system]);
     } catch (...) {
@@ -128,7 +155,9 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
     // images from the source; the step keeps its share of them.
     const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
     const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-    const PairInput pairInput = input(step.pair, lock);
+    PairInput pairInput = input(step.pair, lock);
+    const ExternalSystem* const external = externals[step.pair.system];
+    const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
     const std::string& landmark = walk.landmarkName(step.pair.landmark);
     const Marks marks = firstViewMarks;
     const bool drawsFlannView = step.pair == place;
@@ -138,6 +167,12 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
     FlannView flannView;
     try {
       if (step.kind == Step::Kind::results) {
+        std::vector<Match> given;
+        if (external && external->givesMatches()) {
+          given = external->matchesOf(landmarkPaths[step.pair.row], pairInput.rowKeypoints(),
+                                      landmarkPaths[step.pair.column], pairInput.columnKeypoints());
+          pairInput.givenMatches = &given;
+        }
         const std::optional<cv::Matx33d> truth =
             groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name,
                                                 pairInput.columnImage.name)

@@ -15,6 +15,7 @@
 
 #include "evaluation/pair_computation.h"
 #include "evaluation/session_walk.h"
+#include "evaluation/judged_systems.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system.h"
 #include "matching/descriptor_index.h"
@@ -39,9 +40,9 @@ class PairSource {
  public:
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
-  // none. Both must outlive the source.
+  // none; systems: what walk's systems are. All must outlive the source.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-             const GroundTruth* groundTruth, bool prefetch);
+             const GroundTruth* groundTruth, bool prefetch, const JudgedSystems& systems = builtInSystems());
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
@@ -85,6 +86,10 @@ class PairSource {
   // One image, and per system its features' progress, the console lines
   // their computation printed and the index of its descriptors.
   struct ImageSlot {
+    explicit ImageSlot(std::size_t systemCount) : features(systemCount) {
+      file.keypoints.resize(systemCount);
+      file.descriptors.resize(systemCount);
+    }
     ImageFile file;
     bool loaded = false;
     std::string warning;  // for standard error, from loading
@@ -95,7 +100,7 @@ class PairSource {
       std::unique_ptr<DescriptorIndex> index;
       bool reached = false;
     };
-    std::array<Features, featureSystemCount> features;
+    std::vector<Features> features;  // per system of the walk
   };
   template <class T>
   struct Cell : Progress {
@@ -149,7 +154,11 @@ class PairSource {
   const SessionWalk& walk;
   const std::vector<const std::vector<std::string>*> paths;
   const GroundTruth* const groundTruth;
-  std::array<std::unique_ptr<FeatureSystem>, featureSystemCount> systems;
+  // Per system of the walk: the built-in ones made here, the outside ones
+  // the session's.
+  std::vector<std::unique_ptr<FeatureSystem>> builtIn;
+  std::vector<FeatureSystem*> systems;
+  std::vector<const ExternalSystem*> externals;  // null for a built-in system
 
   std::mutex mutex;
   std::condition_variable changed;  // a state, the walk's place or stopping

@@ -44,12 +44,12 @@ struct WalkNames {
 
   bool name(const JournalEvent& event, const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return event.landmark == walk.landmarkName(pair.landmark) && event.system == featureSystemName(pair.system) &&
+    return event.landmark == walk.landmarkName(pair.landmark) && event.system == walk.systemName(pair.system) &&
            event.rowImage == images[pair.row] && event.columnImage == images[pair.column];
   }
   std::string describe(const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return quoted(walk.landmarkName(pair.landmark)) + " " + featureSystemName(pair.system) + " (" +
+    return quoted(walk.landmarkName(pair.landmark)) + " " + walk.systemName(pair.system) + " (" +
            quoted(images[pair.row]) + ", " + quoted(images[pair.column]) + ")";
   }
   const std::vector<std::string>& imagesOf(const PairPosition& pair) const {
@@ -79,7 +79,7 @@ ResumePlan replayJournal(const Journal& journal, const LandmarkMap& imageFiles, 
   const JournalListing dataSet = listingOf(imageFiles, folder);
   checkListing(journal.listing, dataSet);
 
-  const SessionWalk walk(dataSet);
+  const SessionWalk walk(dataSet, journal.systems);
   const WalkNames names{walk, dataSet};
   WalkCursor cursor(walk);
   ResumePlan plan;

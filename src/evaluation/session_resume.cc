@@ -28,7 +28,7 @@ std::vector<std::string> completedBlocks(const ResumePlan& plan, const SessionWa
        block = walk.nextBlock(block)) {
     const std::vector<bool> answers = blockAnswers(plan, walk, block);
     if (answers.size() < walk.blockPairCount(landmark)) break;
-    BlockWriter(recorder, featureSystemName(block.system), imageNames, answers);
+    BlockWriter(recorder, walk.systemName(block.system), imageNames, answers);
     blocks.push_back(recorder.bufferedText());
     recorder.clearBuffer();
   }
@@ -75,7 +75,7 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   resume.journal = readJournal(recorder.resultsFolder + SessionJournal::fileName);
   resume.plan = replayJournal(resume.journal, imageFiles, folder);
 
-  const SessionWalk walk(imageFiles);
+  const SessionWalk walk(imageFiles, resume.journal.systems);
   for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
     const std::string& name = walk.landmarkName(landmark);
     recorder.setLandmark(name);

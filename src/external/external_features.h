@@ -24,6 +24,7 @@ struct DataSetImage {
   std::string relativePath;  // to the data set folder, '/' between folders: "bridge/a.jpg"
   std::string landmark;      // "bridge"
   std::string name;          // the landmark file's name of it: "a"
+  std::string scanPath;      // as the scan of the data set found it: "/data/bridge/a.jpg"
 };
 
 // What a features file holds for one image, checked for its form: every

@@ -25,6 +25,7 @@ FeatureSummary checkFeatureSource(const FeatureSource& source, const std::vector
   FeatureSummary summary;
   std::string firstDescribed;  // the place whose descriptors set length and type
   for (const SizedImage& sized : images) {
+    summary.keypointCounts.push_back(0);
     if (!sized.size) continue;
     const std::string place = source.placeOf(sized.image);
     if (!source.holds(sized.image)) {
@@ -47,6 +48,7 @@ FeatureSummary checkFeatureSource(const FeatureSource& source, const std::vector
     }
     ++summary.images;
     summary.keypoints += features.keypoints.size();
+    summary.keypointCounts.back() = static_cast<int>(features.keypoints.size());
     if (features.keypoints.empty()) continue;
     const cv::Mat& descriptors = features.descriptors;
     if (descriptors.empty()) {

@@ -20,6 +20,7 @@ struct FeatureSummary {
   std::size_t keypoints = 0;
   int descriptorLength = 0;  // 0 when no image has descriptors
   int descriptorType = -1;   // CV_32F or CV_8U; -1 when none
+  std::vector<int> keypointCounts;  // per image checked, in order; 0 for one not readable
 };
 
 // Reads the features of every readable image once and checks what judging

@@ -14,6 +14,12 @@ int featureSystemIndex(const std::string& name) {
   return -1;
 }
 
+std::vector<std::string> builtInSystemNames() {
+  std::vector<std::string> names;
+  for (int index = 0; index < featureSystemCount; ++index) names.push_back(featureSystemName(index));
+  return names;
+}
+
 FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}
 
 void FeatureSystem::detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,

@@ -17,6 +17,9 @@ std::string featureSystemName(int index);
 // The index whose featureSystemName is name; -1 for any other name.
 int featureSystemIndex(const std::string& name);
 
+// HARRIS, KLT, SIFT, SURF: what a session judges unless told otherwise.
+std::vector<std::string> builtInSystemNames();
+
 // One keypoint pipeline: a detector and a descriptor extractor, plus the
 // matching and filtering that all pipelines share. A system keeps no state
 // between calls: every call builds its OpenCV objects afresh.

@@ -16,7 +16,10 @@
 
 namespace {
 
+// Version 1 judges the four built-in systems; version 2 names its systems.
 constexpr const char* magicLine = "matchjudge journal 1";
+constexpr const char* namedSystemsMagicLine = "matchjudge journal 2";
+constexpr const char* systemsTag = "systems";
 constexpr const char* landmarkTag = "landmark";
 constexpr const char* judgementTag = "judgement";
 constexpr const char* undoTag = "undo";
@@ -53,7 +56,9 @@ std::string quoted(const std::string& text) { return "\"" + printableExcerpt(tex
 
 class LineReader {
  public:
-  LineReader(const std::string& path, std::size_t line) : path(path), line(line) {}
+  // namesSystems: the journal is of version 2.
+  LineReader(const std::string& path, std::size_t line, bool namesSystems)
+      : path(path), line(line), namesSystems(namesSystems) {}
 
   [[noreturn]] void fail(const std::string& what) const {
     throw JournalError(path + " line " + std::to_string(line) + ": " + what);
@@ -85,7 +90,14 @@ class LineReader {
   void read(const std::string& text, Journal& journal) const {
     const std::vector<std::string> fields = this->fields(text);
     const std::string& tag = fields[0];
-    if (tag == landmarkTag) {
+    if (tag == systemsTag) {
+      if (!namesSystems) fail("a systems record in a journal of version 1, which judges the four built-in systems");
+      if (!journal.systems.empty() || !journal.listing.empty()) fail("a systems record after the first record");
+      if (fields.size() < 2) fail("a systems record without systems");
+      journal.systems.assign(fields.begin() + 1, fields.end());
+    } else if (journal.systems.empty()) {
+      fail("a journal of version 2 must name its systems before anything else");
+    } else if (tag == landmarkTag) {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
       if (fields.size() < 3) fail("a landmark without images");
       if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
@@ -116,6 +128,7 @@ class LineReader {
  private:
   const std::string& path;
   std::size_t line;
+  bool namesSystems;
 };
 
 // Whether event names a landmark and images that the listing holds: a last
@@ -142,6 +155,7 @@ Journal readJournal(const std::string& path) {
   if (text.empty()) throw JournalError(path + " is empty");
 
   Journal journal;
+  bool namesSystems = false;
   std::size_t start = 0;
   for (std::size_t lineNumber = 1; start < text.size(); ++lineNumber) {
     const std::size_t lineEnd = text.find('\n', start);
@@ -150,9 +164,11 @@ Journal readJournal(const std::string& path) {
     std::string line(text.substr(start, end - start));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     start = ended ? end + 1 : end;
-    const LineReader reader(path, lineNumber);
+    const LineReader reader(path, lineNumber, namesSystems);
     if (lineNumber == 1) {
-      if (line != magicLine) reader.fail("not a matchjudge journal: it begins " + quoted(line));
+      namesSystems = line == namedSystemsMagicLine;
+      if (line != magicLine && !namesSystems) reader.fail("not a matchjudge journal: it begins " + quoted(line));
+      if (namesSystems) journal.systems.clear();  // until its record
     } else if (ended) {
       reader.read(line, journal);
     } else {
@@ -172,19 +188,28 @@ Journal readJournal(const std::string& path) {
     }
     journal.wholeLinesLength = content.size() - text.size() + start;
   }
+  if (journal.systems.empty()) throw JournalError(path + ": a journal of version 2 without its systems record");
   if (journal.wholeLinesLength == 0) throw JournalError(path + " line 1: not a matchjudge journal");
   return journal;
 }
 
 std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, const JournalListing& listing,
-                                                       std::string& error) {
+                                                       std::string& error, const std::vector<std::string>& systems) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, journalMode);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path));
-  std::string header = std::string(magicLine) + '\n';
+  std::string header;
+  if (systems == builtInSystemNames()) {
+    header = std::string(magicLine) + '\n';
+  } else {
+    header = std::string(namedSystemsMagicLine) + '\n';
+    std::vector<std::string> fields = {systemsTag};
+    fields.insert(fields.end(), systems.begin(), systems.end());
+    header += recordLine(fields);
+  }
   for (const auto& [landmark, images] : listing) {
     std::vector<std::string> fields = {landmarkTag, landmark};
     fields.insert(fields.end(), images.begin(), images.end());

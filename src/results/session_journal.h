@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "features/feature_system.h"
+
 // The journal of a session: every answer and every undo, one line each,
 // on disk before the next pair is computed, so that an interrupted session
 // can be resumed without losing a single judgement.
@@ -19,6 +21,14 @@
 //   judgement bridge  HARRIS  bridge/a.png  bridge/a.png  1
 //   judgement bridge  HARRIS  bridge/a.png  bridge/b.png  0
 //   undo      bridge  HARRIS  bridge/a.png  bridge/b.png
+//
+// A session that judges other systems than the four built in (HARRIS, KLT,
+// SIFT, SURF, in this order) writes version 2, which names them, in the
+// order judged, in one "systems" record before the landmark lines:
+//
+//   matchjudge journal 2
+//   systems   SIFT  superpoint
+//   landmark  bridge  bridge/a.png  bridge/b.png
 //
 // The "landmark" lines list the data set as it was scanned: every landmark
 // with its images in session order, as paths relative to the data set
@@ -47,6 +57,8 @@ struct JournalEvent {
 };
 
 struct Journal {
+  // The judged systems in their order: the four built in for version 1.
+  std::vector<std::string> systems = builtInSystemNames();
   JournalListing listing;
   std::vector<JournalEvent> events;
   // Bytes up to the end of the last whole record; a torn last line (the
@@ -69,11 +81,14 @@ class SessionJournal {
  public:
   static constexpr const char* fileName = "session.journal";
 
-  // Starts a new journal at path listing the data set, with its header on
-  // the disk; null when the file exists already, cannot be created or its
-  // header cannot be written (error says why; nothing is left behind).
+  // Starts a new journal at path listing the judged systems and the data
+  // set, with its header on the disk; null when the file exists already,
+  // cannot be created or its header cannot be written (error says why;
+  // nothing is left behind). The four built-in systems in their order give
+  // version 1, any other list version 2.
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                std::string& error);
+                                                std::string& error,
+                                                const std::vector<std::string>& systems = builtInSystemNames());
   // Takes the existing journal at path for this process, changing nothing
   // yet; null when it is no regular file or another process holds it (error
   // names that process).
