@@ -1,5 +1,7 @@
 #include "evaluation/command_line.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -31,6 +33,18 @@ std::string commandLineUsage() {
     "                      keys count; keys pressed sooner are dropped\n"
     "                      (default " +
          std::to_string(CommandLine().minViewMs) + ", 0: no wait)\n"
+    "  --systems LIST      the built-in systems to judge, in this order, separated\n"
+    "                      by commas (default HARRIS,KLT,SIFT,SURF; none: only\n"
+    "                      outside systems)\n"
+    "  --features NAME=FILE\n"
+    "                      also judge the outside system NAME, after the built-in\n"
+    "                      ones, with its features from FILE: an HDF5 features file\n"
+    "                      (a group per image named by its path in DATASET, with\n"
+    "                      keypoints and descriptors) or a folder of\n"
+    "                      <landmark>/<image>.yml.gz files; repeatable\n"
+    "  --matches NAME=FILE the matches of NAME's pairs from an HDF5 matches file\n"
+    "                      (groups NAME0/NAME1 with matches0) instead of matching\n"
+    "                      its descriptors\n"
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\" (h shows them there too):\n" +
@@ -86,12 +100,122 @@ bool storeMinViewMs(const std::string& value, CommandLine& options, std::string&
   return true;
 }
 
+// NAME=FILE into name and file.
+bool splitNamedFile(const char* flag, const std::string& value, std::string& name, std::string& file,
+                    std::string& error) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+    error = std::string(flag) + " takes NAME=FILE, not \"" + value + "\"";
+    return false;
+  }
+  name = value.substr(0, equals);
+  file = value.substr(equals + 1);
+  return true;
+}
+
+// The outside system named name, added when new.
+ExternalSystemFiles& externalSystemNamed(CommandLine& options, const std::string& name) {
+  for (ExternalSystemFiles& system : options.externalSystems) {
+    if (system.name == name) return system;
+  }
+  options.externalSystems.push_back({name, "", ""});
+  return options.externalSystems.back();
+}
+
+std::string upperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A system's name stands in the landmark files' headers, the journal and
+// the report: a short word that no built-in system's name resembles.
+bool checkSystemName(const std::string& name, std::string& error) {
+  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.+-") !=
+      std::string::npos) {
+    error = "the system name \"" + name + "\" may hold only letters, digits and _ . + -";
+    return false;
+  }
+  if (featureSystemIndex(upperCase(name)) >= 0) {
+    error = "the outside system \"" + name + "\" would clash with the built-in system " + upperCase(name) +
+            "; give it another name";
+    return false;
+  }
+  return true;
+}
+
+bool storeFeatures(const std::string& value, CommandLine& options, std::string& error) {
+  std::string name, file;
+  if (!splitNamedFile("--features", value, name, file, error) || !checkSystemName(name, error)) return false;
+  ExternalSystemFiles& system = externalSystemNamed(options, name);
+  if (!system.features.empty()) {
+    error = "--features names " + name + " twice";
+    return false;
+  }
+  system.features = file;
+  return true;
+}
+
+bool storeMatches(const std::string& value, CommandLine& options, std::string& error) {
+  std::string name, file;
+  if (!splitNamedFile("--matches", value, name, file, error) || !checkSystemName(name, error)) return false;
+  ExternalSystemFiles& system = externalSystemNamed(options, name);
+  if (!system.matches.empty()) {
+    error = "--matches names " + name + " twice";
+    return false;
+  }
+  system.matches = file;
+  return true;
+}
+
+bool storeSystems(const std::string& value, CommandLine& options, std::string& error) {
+  options.systems.clear();
+  options.systemsGiven = true;
+  if (value == "none") return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (featureSystemIndex(name) < 0) {
+      error = "--systems takes built-in systems (HARRIS, KLT, SIFT, SURF) separated by commas, or none; not \"" +
+              name + "\"";
+      return false;
+    }
+    if (std::find(options.systems.begin(), options.systems.end(), name) != options.systems.end()) {
+      error = "--systems names " + name + " twice";
+      return false;
+    }
+    options.systems.push_back(name);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 const ValueOption valueOptions[] = {
     {"--resume", storeResultsFolder},
     {"--max-megapixels", storeMaxMegapixels},
     {"--ground-truth", storeGroundTruthFolder},
     {"--min-view-ms", storeMinViewMs},
+    {"--systems", storeSystems},
+    {"--features", storeFeatures},
+    {"--matches", storeMatches},
 };
+
+// What the options say together: every outside system has its features,
+// and something is judged.
+bool checkSystems(const CommandLine& options, std::string& error) {
+  for (const ExternalSystemFiles& system : options.externalSystems) {
+    if (system.features.empty()) {
+      error = "--matches " + system.name + "=" + system.matches + " needs --features " + system.name +
+              "=FILE for the keypoints its matches index";
+      return false;
+    }
+  }
+  if (options.systems.empty() && options.externalSystems.empty()) {
+    error = "--systems none leaves nothing to judge without --features";
+    return false;
+  }
+  return true;
+}
 
 const ValueOption* valueOptionNamed(const std::string& argument) {
   for (const ValueOption& option : valueOptions) {
@@ -131,5 +255,6 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     return parsed;
   }
   parsed.options.dataSet = dataSets.front();
+  if (!checkSystems(parsed.options, parsed.error)) parsed.outcome = ParsedCommandLine::Outcome::badOption;
   return parsed;
 }

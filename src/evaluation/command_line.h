@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dataset/grey_image.h"
+#include "external/external_system.h"
+#include "features/feature_system.h"
 
 // The command line of matchjudge:
 //
@@ -23,6 +26,12 @@ struct CommandLine {
   // --min-view-ms: how long a new pair is on screen before its keys count,
   // in milliseconds; 0 lets them count at once
   int minViewMs = 250;
+  // --systems: the built-in systems to judge, in this order
+  std::vector<std::string> systems = builtInSystemNames();
+  bool systemsGiven = false;
+  // --features NAME=FILE and --matches NAME=FILE: outside systems, judged
+  // after the built-in ones in the order they are first named
+  std::vector<ExternalSystemFiles> externalSystems;
 };
 
 struct ParsedCommandLine {

@@ -1,7 +1,7 @@
 #include "external/external_system.h"
 
 ExternalSystem::ExternalSystem(const ExternalSystemFiles& files, const std::vector<std::vector<SizedImage>>& landmarks)
-    : files(files), source(openFeatureSource(files.features)) {
+    : given(files), source(openFeatureSource(files.features)) {
   if (!files.matches.empty()) matchesFile = std::make_unique<MatchesFile>(files.matches);
   std::vector<SizedImage> all;
   for (const std::vector<SizedImage>& landmark : landmarks) all.insert(all.end(), landmark.begin(), landmark.end());
@@ -42,9 +42,9 @@ std::vector<Match> ExternalSystem::matchesOf(const std::string& rowPath, const s
 }
 
 void ExternalSystem::detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>&) {
-  CV_Error(cv::Error::StsError, "the features of " + files.name + " are read from " + files.features);
+  CV_Error(cv::Error::StsError, "the features of " + given.name + " are read from " + given.features);
 }
 
 void ExternalSystem::computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat&) {
-  CV_Error(cv::Error::StsError, "the features of " + files.name + " are read from " + files.features);
+  CV_Error(cv::Error::StsError, "the features of " + given.name + " are read from " + given.features);
 }

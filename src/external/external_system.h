@@ -32,7 +32,8 @@ class ExternalSystem : public FeatureSystem {
   // ExternalInputError at the first fault.
   ExternalSystem(const ExternalSystemFiles& files, const std::vector<std::vector<SizedImage>>& landmarks);
 
-  const std::string& name() const { return files.name; }
+  const std::string& name() const { return given.name; }
+  const ExternalSystemFiles& files() const { return given; }
   const FeatureSummary& summary() const { return checked; }
   bool givesMatches() const { return matchesFile != nullptr; }
 
@@ -51,7 +52,7 @@ class ExternalSystem : public FeatureSystem {
   void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) override;
 
  private:
-  const ExternalSystemFiles files;
+  const ExternalSystemFiles given;
   std::unique_ptr<FeatureSource> source;
   std::unique_ptr<MatchesFile> matchesFile;
   std::map<std::string, SizedImage> images;  // by scan path
