@@ -136,7 +136,19 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedJournalCase{"a bad escape", header + "undo\tL\tKLT\tL/a\\x.png\tL/a.png\n",
                                   "line 3: unknown escape"},
                     MalformedJournalCase{"a landmark listed twice", header + "landmark\tL\tL/b.png\n",
-                                  "line 3: landmark \"L\" listed twice"}),
+                                  "line 3: landmark \"L\" listed twice"},
+                    MalformedJournalCase{"systems in a journal of version 1", header + "systems\tSIFT\n",
+                                  "line 3: a systems record in a journal of version 1"},
+                    MalformedJournalCase{"version 2 without its systems", "matchjudge journal 2\nlandmark\tL\tL/a.png\n",
+                                  "line 2: a journal of version 2 must name its systems before anything else"},
+                    MalformedJournalCase{"systems after the landmarks",
+                                  "matchjudge journal 2\nsystems\tSIFT\nlandmark\tL\tL/a.png\nsystems\tKLT\n",
+                                  "line 4: a systems record after the first record"},
+                    MalformedJournalCase{"systems without a name", "matchjudge journal 2\nsystems\n",
+                                  "line 2: a systems record without systems"},
+                    MalformedJournalCase{"version 2 of nothing but its first line", "matchjudge journal 2\n",
+                                  "a journal of version 2 without its systems record"},
+                    MalformedJournalCase{"a later version", "matchjudge journal 3\n", "line 1: not a matchjudge journal"}),
     [](const testing::TestParamInfo<MalformedJournalCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -197,6 +209,21 @@ INSTANTIATE_TEST_SUITE_P(
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+TEST(SessionJournal, TheFourBuiltInSystemsKeepVersionOneAndOthersAreNamed) {
+  TempFolder temp;
+  const JournalListing listing = {{"L", {"L/a.png"}}};
+  std::string error;
+  const std::string builtIn = temp.file("builtin.journal"), named = temp.file("named.journal");
+  ASSERT_TRUE(SessionJournal::create(builtIn, listing, error)) << error;
+  ASSERT_TRUE(SessionJournal::create(named, listing, error, {"SIFT", "sp+lg"})) << error;
+  EXPECT_EQ(readFile(builtIn), "matchjudge journal 1\nlandmark\tL\tL/a.png\n");
+  EXPECT_EQ(readFile(named), "matchjudge journal 2\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\n");
+  EXPECT_EQ(readJournal(builtIn).systems, builtInSystemNames());
+  const Journal journal = readJournal(named);
+  EXPECT_EQ(journal.systems, (std::vector<std::string>{"SIFT", "sp+lg"}));
+  EXPECT_EQ(journal.listing, listing);
+}
 
 // A landmark line cut in its last path would still read as one.
 TEST(SessionJournal, ALandmarkLineWithoutItsLineEndIsTorn) {
