@@ -1,7 +1,6 @@
 #include "evaluation/command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -122,25 +121,9 @@ ExternalSystemFiles& externalSystemNamed(CommandLine& options, const std::string
   return options.externalSystems.back();
 }
 
-std::string upperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// A system's name stands in the landmark files' headers, the journal and
-// the report: a short word that no built-in system's name resembles.
 bool checkSystemName(const std::string& name, std::string& error) {
-  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.+-") !=
-      std::string::npos) {
-    error = "the system name \"" + name + "\" may hold only letters, digits and _ . + -";
-    return false;
-  }
-  if (featureSystemIndex(upperCase(name)) >= 0) {
-    error = "the outside system \"" + name + "\" would clash with the built-in system " + upperCase(name) +
-            "; give it another name";
-    return false;
-  }
-  return true;
+  error = outsideSystemNameFault(name);
+  return error.empty();
 }
 
 bool storeFeatures(const std::string& value, CommandLine& options, std::string& error) {

@@ -1,5 +1,7 @@
 #include "features/feature_system.h"
 
+#include <cctype>
+
 #include "matching/displacement_gradient_filter.h"
 
 std::string featureSystemName(int index) {
@@ -18,6 +20,21 @@ std::vector<std::string> builtInSystemNames() {
   std::vector<std::string> names;
   for (int index = 0; index < featureSystemCount; ++index) names.push_back(featureSystemName(index));
   return names;
+}
+
+std::string outsideSystemNameFault(const std::string& name) {
+  if (name.empty()) return "a system needs a name";
+  if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.+-") !=
+      std::string::npos) {
+    return "the system name \"" + name + "\" may hold only letters, digits and _ . + -";
+  }
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (featureSystemIndex(upper) >= 0) {
+    return "the outside system \"" + name + "\" would clash with the built-in system " + upper +
+           "; give it another name";
+  }
+  return "";
 }
 
 FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}

@@ -20,6 +20,12 @@ int featureSystemIndex(const std::string& name);
 // HARRIS, KLT, SIFT, SURF: what a session judges unless told otherwise.
 std::vector<std::string> builtInSystemNames();
 
+// Why name cannot name an outside system, or "" when it can. A system's name
+// stands in the landmark files' headers, the journal and the report: a
+// short word of letters, digits and _ . + -, that no built-in system's name
+// resembles in any case.
+std::string outsideSystemNameFault(const std::string& name);
+
 // One keypoint pipeline: a detector and a descriptor extractor, plus the
 // matching and filtering that all pipelines share. A system keeps no state
 // between calls: every call builds its OpenCV objects afresh.

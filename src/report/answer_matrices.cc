@@ -73,7 +73,7 @@ void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const Matrix
   const double slot_ = slotWidth(layout, n);
   const double matrixLeft = left + layout.labelWidth + labelGap + slot * (slot_ + matrixGap);
   const double matrixTop = top + captionHeight + axisTitleHeight + layout.labelHeight + labelGap;
-  drawText(cairo, featureSystemName(system), matrixLeft, top + 8, bodyStyle);
+  drawText(cairo, landmark.systems[system], matrixLeft, top + 8, bodyStyle);
   drawText(cairo, figureLabel(captionDetail(landmark, system), slot_, smallStyle), matrixLeft,
            top + 16, smallStyle);
   drawText(cairo, "column image", matrixLeft + side / 2, top + captionHeight + 6, axisStyle,
@@ -129,7 +129,12 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
   const size_t n = std::max<size_t>(landmark.imageNames.size(), 1);
   MatrixLayout best;
   bool bestFits = false;
-  for (int perLine : {4, 2, 1}) {
+  // All of a landmark's matrices on one line, else two or one per line.
+  const int systemCount = static_cast<int>(landmark.systems.size());
+  std::vector<int> perLineChoices = {systemCount};
+  for (int fewer : {2, 1})
+    if (fewer < systemCount) perLineChoices.push_back(fewer);
+  for (int perLine : perLineChoices) {
     MatrixLayout layout;
     layout.perLine = perLine;
     layout.label = TextStyle{maxLabelFont, false, black};
@@ -144,13 +149,13 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
       layout.cell = std::min({maxCell, byWidth, byHeight});
       layout.label.size = labelFontFor(layout.cell);
     }
-    const int lines = featureSystemCount / perLine;
-    if (perLine == featureSystemCount &&
+    const int lines = (systemCount + perLine - 1) / perLine;
+    if (perLine == systemCount &&
         sectionHeadingHeight + matrixLineHeight(layout, n) > height / 2)
       packTwoInHeight(layout, landmark, n, height);
     const double sectionHeight = sectionHeadingHeight + lines * matrixLineHeight(layout, n);
     const bool fits = sectionHeight <= height && layout.cell >= comfortableCell;
-    if (perLine == featureSystemCount || (fits && !bestFits) ||
+    if (perLine == systemCount || (fits && !bestFits) ||
         (fits == bestFits && layout.cell > best.cell)) {
       best = layout;
       bestFits = fits;
@@ -161,6 +166,7 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
 
 void drawMatrixLine(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
                     int firstSystem, double left, double top) {
-  for (int system = firstSystem; system < firstSystem + layout.perLine; ++system)
+  const int end = std::min(firstSystem + layout.perLine, static_cast<int>(landmark.systems.size()));
+  for (int system = firstSystem; system < end; ++system)
     drawMatrix(cairo, landmark, layout, system, system - firstSystem, left, top);
 }

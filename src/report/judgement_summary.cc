@@ -76,14 +76,17 @@ JudgementCounts countJudgements(const AnswerMatrix& answers) {
 
 std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks) {
   std::vector<SummaryRow> rows;
-  std::array<SummaryRow, featureSystemCount> overall;
-  std::array<std::vector<BlockStatus>, featureSystemCount> statuses;
-  std::array<double, featureSystemCount> distinctShareSums{};
+  const std::vector<std::string> systems = systemsOf(landmarks);
+  const int systemCount = static_cast<int>(systems.size());
+  std::vector<SummaryRow> overall(systemCount);
+  std::vector<std::vector<BlockStatus>> statuses(systemCount);
+  std::vector<double> distinctShareSums(systemCount);
   for (const LandmarkJudgements& landmark : landmarks) {
-    for (int system = 0; system < featureSystemCount; ++system) {
+    for (int system = 0; system < systemCount; ++system) {
       SummaryRow row;
       row.landmark = landmark.name;
       row.system = system;
+      row.systemName = systems[system];
       row.status = blockStatus(landmark, system);
       statuses[system].push_back(row.status);
       if (landmark.answers[system]) {
@@ -99,10 +102,11 @@ std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements
       rows.push_back(row);
     }
   }
-  for (int system = 0; system < featureSystemCount; ++system) {
+  for (int system = 0; system < systemCount; ++system) {
     SummaryRow& row = overall[system];
     row.overAllLandmarks = true;
     row.system = system;
+    row.systemName = systems[system];
     row.status = pooledStatus(statuses[system]);
     if (row.landmarksAveraged > 0)
       row.macroDistinctShare = distinctShareSums[system] / row.landmarksAveraged;

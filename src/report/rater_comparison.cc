@@ -44,7 +44,7 @@ std::vector<Item> itemsOf(const std::vector<RaterResults>& raters) {
                        [&](const LandmarkJudgements* known) { return known->name == landmark.name; }))
         landmarks.push_back(&landmark);
   for (const LandmarkJudgements* landmark : landmarks)
-    for (int system = 0; system < featureSystemCount; ++system)
+    for (int system = 0; system < static_cast<int>(landmark->systems.size()); ++system)
       for (size_t row = 0; row < landmark->imageNames.size(); ++row)
         for (size_t column = 0; column < landmark->imageNames.size(); ++column)
           if (row != column) items.push_back({landmark, system, row, column});
@@ -56,23 +56,23 @@ std::optional<int> category(Answer answer) {
   return answer == Answer::match ? 1 : 0;
 }
 
-std::vector<AgreementRow> statistics(const RatingTable& table, int system,
+std::vector<AgreementRow> statistics(const RatingTable& table, int system, const std::string& systemName,
                                      const std::vector<std::string>& names) {
   std::vector<AgreementRow> rows;
   if (names.size() > 2)
-    rows.push_back({system, "percent agreement", names, percentAgreement(table)});
+    rows.push_back({system, systemName, "percent agreement", names, percentAgreement(table)});
   for (size_t a = 0; a < names.size(); ++a) {
     for (size_t b = a + 1; b < names.size(); ++b) {
       RatingTable pair;
       for (const auto& item : table) pair.push_back({item[a], item[b]});
       rows.push_back(
-          {system, "percent agreement", {names[a], names[b]}, percentAgreement(pair), true});
+          {system, systemName, "percent agreement", {names[a], names[b]}, percentAgreement(pair), true});
       rows.push_back(
-          {system, "Cohen's kappa", {names[a], names[b]}, cohensKappa(table, a, b), true});
+          {system, systemName, "Cohen's kappa", {names[a], names[b]}, cohensKappa(table, a, b), true});
     }
   }
-  rows.push_back({system, "Fleiss' kappa", names, fleissKappa(table)});
-  rows.push_back({system, "Krippendorff's alpha", names, krippendorffsAlpha(table)});
+  rows.push_back({system, systemName, "Fleiss' kappa", names, fleissKappa(table)});
+  rows.push_back({system, systemName, "Krippendorff's alpha", names, krippendorffsAlpha(table)});
   return rows;
 }
 
@@ -84,6 +84,8 @@ void checkSameDataSet(const std::vector<RaterResults>& raters) {
     const RaterResults& other = raters[r];
     const std::string differ = describe(first) + " and " + describe(other) +
                                " are not of the same data set: ";
+    if (systemsOf(first.landmarks) != systemsOf(other.landmarks))
+      throw ReportError(describe(first) + " and " + describe(other) + " judge other systems");
     for (const auto& [one, two] : {std::pair{&first, &other}, std::pair{&other, &first}}) {
       for (const LandmarkJudgements& landmark : one->landmarks)
         if (!findLandmark(*two, landmark.name))
@@ -111,7 +113,8 @@ void checkSameDataSet(const std::vector<RaterResults>& raters) {
 std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters) {
   std::vector<std::string> names;
   for (const RaterResults& rater : raters) names.push_back(rater.rater);
-  std::vector<RatingTable> bySystem(featureSystemCount);
+  const std::vector<std::string> systems = systemsOf(raters.front().landmarks);
+  std::vector<RatingTable> bySystem(systems.size());
   RatingTable allSystems;
   for (const Item& item : itemsOf(raters)) {
     std::vector<std::optional<int>> ratings;
@@ -120,11 +123,11 @@ std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters)
     allSystems.push_back(std::move(ratings));
   }
   std::vector<AgreementRow> rows;
-  for (int system = 0; system < featureSystemCount; ++system) {
-    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, names);
+  for (int system = 0; system < static_cast<int>(systems.size()); ++system) {
+    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, systems[system], names);
     rows.insert(rows.end(), systemRows.begin(), systemRows.end());
   }
-  std::vector<AgreementRow> overall = statistics(allSystems, -1, names);
+  std::vector<AgreementRow> overall = statistics(allSystems, -1, "all systems", names);
   rows.insert(rows.end(), overall.begin(), overall.end());
   return rows;
 }
@@ -143,6 +146,7 @@ std::vector<Disagreement> findDisagreements(const std::vector<RaterResults>& rat
     if (!match || !mismatch) continue;
     disagreement.landmark = item.landmark->name;
     disagreement.system = item.system;
+    disagreement.systemName = item.landmark->systems[item.system];
     disagreement.rowImage = item.landmark->imageNames[item.row];
     disagreement.columnImage = item.landmark->imageNames[item.column];
     disagreements.push_back(std::move(disagreement));

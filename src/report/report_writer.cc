@@ -36,8 +36,8 @@ std::string answerField(Answer answer) {
   return answer == Answer::match ? "1" : "0";
 }
 
-std::string systemField(int system) {
-  return system < 0 ? "all systems" : featureSystemName(system);
+std::string systemField(const AgreementRow& row) {
+  return row.systemName;
 }
 
 // A new folder named after the process, so that two reports of the same
@@ -121,13 +121,13 @@ std::string judgementsCsv(const std::vector<RaterResults>& raters) {
       joinRecord({"landmark", "system", "row image", "column image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
-      for (int system = 0; system < featureSystemCount; ++system) {
+      for (size_t system = 0; system < landmark.systems.size(); ++system) {
         if (!landmark.answers[system]) continue;
         const AnswerMatrix& answers = *landmark.answers[system];
         for (size_t row = 0; row < answers.size(); ++row)
           for (size_t column = 0; column < answers.size(); ++column)
             if (answers[row][column] != Answer::unjudged)
-              csv += joinRecord({landmark.name, featureSystemName(system),
+              csv += joinRecord({landmark.name, landmark.systems[system],
                                  landmark.imageNames[row], landmark.imageNames[column],
                                  answerField(answers[row][column]), rater.rater});
       }
@@ -163,7 +163,7 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
       std::vector<std::string> fields(header.size());
       fields[0] = row.overAllLandmarks ? "all landmarks" : "landmark";
       fields[1] = row.landmark;
-      fields[2] = featureSystemName(row.system);
+      fields[2] = row.systemName;
       fields[3] = blockStatusName(row.status);
       if (row.counts) {
         const JudgementCounts& counts = *row.counts;
@@ -196,7 +196,7 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
 std::string agreementCsv(const std::vector<AgreementRow>& rows) {
   std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value"});
   for (const AgreementRow& row : rows) {
-    csv += joinRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
+    csv += joinRecord({systemField(row), row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
                        number(row.agreement.value)});
   }
@@ -210,7 +210,7 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
   std::string csv = joinRecord(header);
   for (const Disagreement& disagreement : disagreements) {
     std::vector<std::string> fields = {disagreement.landmark,
-                                       featureSystemName(disagreement.system),
+                                       disagreement.systemName,
                                        disagreement.rowImage, disagreement.columnImage};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
     csv += joinRecord(fields);
@@ -231,7 +231,7 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
         thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
       for (const bool isMatch : {true, false}) {
         const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-        csv += joinRecord({rater.rater, featureSystemName(system.system),
+        csv += joinRecord({rater.rater, system.systemName,
                            isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
                            std::to_string(verdict.verified),
                            std::to_string(verdict.pairs - verdict.verified),

@@ -25,8 +25,15 @@ void drawValueAxis(cairo_t* cairo, double left, double right, double top, double
   drawText(cairo, title, left - 26, (top + bottom) / 2, axisStyle, TextAlign::centre, 90);
 }
 
+// The systems of a summary: those of its rows over all landmarks, which
+// come last, one per system.
+int systemCountOf(const RaterSummary& summary) {
+  return static_cast<int>(std::count_if(summary.rows.begin(), summary.rows.end(),
+                                        [](const SummaryRow& row) { return row.overAllLandmarks; }));
+}
+
 const SummaryRow& overallRow(const RaterSummary& summary, int system) {
-  return summary.rows[summary.rows.size() - featureSystemCount + system];
+  return summary.rows[summary.rows.size() - systemCountOf(summary) + system];
 }
 
 void drawDiamond(cairo_t* cairo, double x, double y, double radius) {
@@ -57,12 +64,13 @@ void drawShareBars(cairo_t* cairo, const std::vector<RaterSummary>& summaries, c
   const double plotTop = box.top + plotTopGap, plotBottom = box.top + box.height - plotFootGap;
   drawValueAxis(cairo, plotLeft, plotRight, plotTop, plotBottom, "share judged a match", true);
   const size_t raterCount = summaries.size();
-  const double groupWidth = (plotRight - plotLeft) / featureSystemCount;
+  const int systemCount = systemCountOf(summaries.front());
+  const double groupWidth = (plotRight - plotLeft) / systemCount;
   const double barWidth = std::min(28.0, groupWidth * 0.7 / raterCount);
   const double plotHeight = plotBottom - plotTop;
-  for (int system = 0; system < featureSystemCount; ++system) {
+  for (int system = 0; system < systemCount; ++system) {
     const double groupCentre = plotLeft + (system + 0.5) * groupWidth;
-    drawText(cairo, featureSystemName(system), groupCentre, plotBottom + 10, bodyStyle,
+    drawText(cairo, overallRow(summaries.front(), system).systemName, groupCentre, plotBottom + 10, bodyStyle,
              TextAlign::centre);
     for (size_t r = 0; r < raterCount; ++r) {
       const SummaryRow& row = overallRow(summaries[r], system);
@@ -119,10 +127,12 @@ void drawVerdictEvidence(cairo_t* cairo, const std::vector<RaterEvidence>& evide
   cairo_set_dash(cairo, dash, 2, 0);
   strokeLine(cairo, plotLeft, thresholdY, plotRight, thresholdY, grey, 0.6);
   cairo_restore(cairo);
-  const double groupWidth = (plotRight - plotLeft) / featureSystemCount;
-  for (int system = 0; system < featureSystemCount; ++system) {
+  const std::vector<SystemEvidence>& systems = evidence.front().systems;
+  const int systemCount = static_cast<int>(systems.size());
+  const double groupWidth = (plotRight - plotLeft) / systemCount;
+  for (int system = 0; system < systemCount; ++system) {
     const double groupLeft = plotLeft + system * groupWidth;
-    drawText(cairo, featureSystemName(system), groupLeft + groupWidth / 2, plotBottom + 19,
+    drawText(cairo, systems[system].systemName, groupLeft + groupWidth / 2, plotBottom + 19,
              bodyStyle, TextAlign::centre);
     for (const bool isMatch : {true, false}) {
       const double centre = groupLeft + groupWidth * (isMatch ? 0.3 : 0.7);
@@ -163,10 +173,14 @@ void drawRaterAgreement(cairo_t* cairo, const std::vector<AgreementRow>& agreeme
   for (size_t c = 0; c < titles.size(); ++c)
     drawText(cairo, titles[c], box.left + c * columnWidth, y, bodyStyle);
   strokeLine(cairo, box.left, y + 3, box.left + box.width, y + 3, grey, 0.5);
-  for (int system = 0; system <= featureSystemCount; ++system) {
-    const int shown = system == featureSystemCount ? -1 : system;
+  std::vector<std::pair<int, std::string>> systems;  // those the rows name, then all
+  for (const AgreementRow& row : agreement)
+    if (row.system >= 0 && (systems.empty() || systems.back().first != row.system))
+      systems.emplace_back(row.system, row.systemName);
+  systems.emplace_back(-1, "all");
+  for (const auto& [shown, name] : systems) {
     y += 14;
-    std::vector<std::string> cells = {shown < 0 ? "all" : featureSystemName(shown)};
+    std::vector<std::string> cells = {name};
     for (size_t m = 0; m < measures.size(); ++m) {
       const AgreementRow* row = overallAgreement(agreement, shown, measures[m], raterCount);
       if (m == 0) cells.push_back(row ? std::to_string(row->agreement.items) : "-");

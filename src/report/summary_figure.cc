@@ -120,10 +120,11 @@ class FigureLayout {
     std::string heading = landmark.name + "  ·  " + std::to_string(n) +
                           (n == 1 ? " image" : " images");
     if (severalRaters()) heading += " (" + (*input.raters)[rater].rater + ")";
-    for (int first = 0; first < featureSystemCount; first += layout.perLine) {
+    const int systemCount = static_cast<int>(landmark.systems.size());
+    for (int first = 0; first < systemCount; first += layout.perLine) {
       Block block;
       const bool opensSection = first == 0;
-      block.width = layout.perLine < featureSystemCount ? contentWidth : matrixLineWidth(layout, n);
+      block.width = layout.perLine < systemCount ? contentWidth : matrixLineWidth(layout, n);
       block.height = (opensSection ? sectionHeadingHeight : 0) + matrixLineHeight(layout, n);
       block.draw = [&landmark, layout, first, opensSection, heading, width = block.width](
                        cairo_t* cairo, double left, double top) {

@@ -116,12 +116,12 @@ TEST(SummaryCsv, OneImageLandmarkLeavesItsDistinctSharesEmpty) {
 }
 
 TEST(AgreementAndDisagreementsCsv, WriteOneRecordPerStatisticAndPerDifference) {
-  AgreementRow pair{0, "Cohen's kappa", {"ann", "bob"}, {6, 0.5}, true};
-  AgreementRow all{-1, "Fleiss' kappa", {"ann", "bob"}, {12, std::nullopt}};
+  AgreementRow pair{0, "HARRIS", "Cohen's kappa", {"ann", "bob"}, {6, 0.5}, true};
+  AgreementRow all{-1, "all systems", "Fleiss' kappa", {"ann", "bob"}, {12, std::nullopt}};
   EXPECT_EQ(agreementCsv({pair, all}),
             records({"system,measure,rater_a,rater_b,items,value", "HARRIS,Cohen's kappa,ann,bob,6,0.5",
                      "all systems,Fleiss' kappa,,,12,"}));
-  Disagreement difference{"Tower", 3, "a", "b", {Answer::match, Answer::mismatch, Answer::unjudged}};
+  Disagreement difference{"Tower", 3, "SURF", "a", "b", {Answer::match, Answer::mismatch, Answer::unjudged}};
   EXPECT_EQ(disagreementsCsv({"ann", "bob", "cy"}, {difference}),
             records({"landmark,system,row image,column image,ann,bob,cy", "Tower,SURF,a,b,1,0,"}));
 }
