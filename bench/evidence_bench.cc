@@ -17,17 +17,20 @@
 //   evidence_bench --benchmark_filter=SIFT
 
 #include <cstdlib>
+#include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "dataset/file_finder.h"
-#include "dataset/image_cache.h"
+#include "evaluation/image_features.h"
 #include "evaluation/pair_computation.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system_factory.h"
 #include "matching/descriptor_matching.h"
+#include "matching/displacement_gradient_filter.h"
 
 #include "bench_support.h"
 
@@ -36,7 +39,7 @@ namespace {
 enum class Stage { matchAndFilter, wholePair, evidenceAlone };
 
 struct Subject {
-  ImageCache images;
+  std::map<std::string, ImageFile> images;  // by path
   LandmarkMap landmarks;
   GroundTruth groundTruth;
   std::unique_ptr<FeatureSystem> systems[featureSystemCount];
@@ -58,8 +61,10 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
               std::string columnPath) {
   Subject& all = subject();
   FeatureSystem& system = *all.systems[systemIndex];
-  ImageFile& row = getImageFile(all.images, landmark, rowPath);
-  ImageFile& column = getImageFile(all.images, landmark, columnPath);
+  ImageFile& row = all.images[rowPath];
+  ImageFile& column = all.images[columnPath];
+  if (row.isUnloaded()) std::cerr << loadImageFile(row, landmark, rowPath);
+  if (column.isUnloaded()) std::cerr << loadImageFile(column, landmark, columnPath);
   {
     const SilencedStdout silenced;
     ensureFeatures(&system, systemIndex, row);
@@ -71,7 +76,7 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
   PairResults results = computePair(input, truth);
   const MatchedPair matched{input.rowKeypoints().size(), input.columnKeypoints().size(), results.matches,
                             results.dispgrad,           results.median,
-                            system.dispGradFactor,      row.image.size()};
+                            results.dispGradFactor,     row.image.size()};
   for (auto _ : state) {
     switch (stage) {
       case Stage::matchAndFilter: {
@@ -80,7 +85,7 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
                          matches);
         std::vector<double> dispgrad;
         double median = 0;
-        system.filterByDisplacementGradient(matches, dispgrad, median);
+        filterByDisplacementGradient(matches, DisplacementGradientFilterSettings(), dispgrad, median);
         benchmark::DoNotOptimize(dispgrad.data());
         break;
       }

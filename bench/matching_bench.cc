@@ -25,6 +25,7 @@
 #include <opencv2/core.hpp>
 
 #include "dataset/grey_image.h"
+#include "matching/descriptor_matching.h"
 #include "matching/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
 #include "support/scoped_thread_count.h"
@@ -57,7 +58,7 @@ void filter(benchmark::State& state, std::vector<Match> matches, int threads) {
   double median = 0;
   const DisplacementGradientFilterSettings settings;
   for (auto _ : state) {
-    runDisplacementGradientFilter(matches, settings, dispgrad, median);
+    filterByDisplacementGradient(matches, settings, dispgrad, median);
     benchmark::DoNotOptimize(dispgrad.data());
   }
   state.counters["kept"] = static_cast<double>(std::count_if(dispgrad.begin(), dispgrad.end(),
@@ -100,14 +101,16 @@ void matchAndFilter(benchmark::State& state, int systemIndex, std::string path1,
     return;
   }
   const ScopedThreadCount threadCount(threads);
-  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(systemIndex);
+  const DisplacementGradientFilterSettings settings;
   std::vector<Match> matches;
   std::vector<double> dispgrad;
   double median = 0;
   for (auto _ : state) {
     matches.clear();
-    system->matchDescriptors(first.keypoints, first.descriptors, second.keypoints, second.descriptors, matches);
-    if (filtered) system->filterByDisplacementGradient(matches, dispgrad, median);
+    // The index is built anew each time, as for a column image not seen before.
+    matchDescriptors(first.keypoints, first.descriptors, second.keypoints, DescriptorIndex(second.descriptors),
+                     matches);
+    if (filtered) filterByDisplacementGradient(matches, settings, dispgrad, median);
     benchmark::DoNotOptimize(matches.data());
   }
   state.counters["keypoints1"] = static_cast<double>(first.keypoints.size());

@@ -51,7 +51,8 @@ void figure(benchmark::State& state, int landmarkCount, int imageCount) {
   size_t bytes = 0;
   for (auto _ : state) {
     const SummaryFigure drawn = drawSummaryFigure(input);
-    bytes = drawn.files.pdf.size() + drawn.files.svg.size() + drawn.files.png.size();
+    bytes = drawn.pdf.size() + drawn.svg.size();
+    for (const std::string& png : drawn.pagePngs) bytes += png.size();
     state.counters["pages"] = drawn.pageCount;
   }
   state.counters["bytes"] = static_cast<double>(bytes);

@@ -1,5 +1,7 @@
 #include "dataset/image_file.h"
 
+#include "dataset/grey_image.h"
+
 std::string imageNameFromPath(const std::string& path) {
   // The folder goes first, so that a dot in a folder name never counts.
   const std::string::size_type lastSeparator = path.rfind('/');
@@ -22,4 +24,12 @@ std::vector<std::string> imageNamesFromPaths(const std::vector<std::string>& pat
   names.reserve(paths.size());
   for (const std::string& path : paths) names.push_back(imageNameFromPath(path));
   return names;
+}
+
+std::string loadImageFile(ImageFile& imageFile, const std::string& landmarkName, const std::string& path) {
+  imageFile.setNames(landmarkName, path);
+  std::string refusal;
+  imageFile.image = readGreyImage(path, &refusal);
+  if (!imageFile.image.empty()) return "";
+  return "warning: " + refusal + ", judged without features: " + path + "\n";
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,6 @@ class ImageFile {
   bool unloaded = true;
 };
 
-// Image path to record. std::map never moves a record once inserted, so
-// references taken from it stay valid while other paths are added.
-using ImageCache = std::map<std::string, ImageFile>;
+// Names imageFile after path and reads it as grey; returns the warning line
+// for standard error when it is not a readable image, else "".
+std::string loadImageFile(ImageFile& imageFile, const std::string& landmarkName, const std::string& path);

@@ -20,9 +20,10 @@ class BlockWriter {
   void record(bool isMatch);
   // Takes back the latest answer, which must belong to the current row.
   void undo();
+  // Whether every pair of the block is answered.
+  bool complete() const { return answered == imageNames.size() * imageNames.size(); }
 
  private:
-  bool complete() const { return answered == imageNames.size() * imageNames.size(); }
 
   ResultsRecorder& recorder;
   const std::vector<std::string>& imageNames;

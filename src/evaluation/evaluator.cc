@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "evaluation/block_writer.h"
+#include "evaluation/answer_recorder.h"
 #include "evaluation/elapsed_time.h"
 #include "evaluation/pair_source.h"
 
@@ -24,24 +24,29 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings)
+  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings,
+          ResultsRecorder& landmarkFiles)
       : walk(imageFiles, systemNamesOf(settings.systems)),
         journalPaths(listingOf(imageFiles, folder)),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.systems) {}
+        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.systems),
+        answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
-  const std::vector<std::string>& journalPathsOf(const PairPosition& at) const {
-    return journalPaths.at(walk.landmarkName(at.landmark));
+  // The pair at as the results name it.
+  RecordedPair recorded(const PairPosition& at) const {
+    const std::vector<std::string>& relativePaths = journalPaths.at(walk.landmarkName(at.landmark));
+    return {walk.landmarkName(at.landmark), walk.systemName(at.system), relativePaths[at.row],
+            relativePaths[at.column],       imageNames[at.row],           imageNames[at.column]};
   }
 
   const SessionWalk walk;
   const JournalListing journalPaths;  // relative to the data set folder
   const std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
   PairSource source;
+  AnswerRecorder answers;
 
   std::vector<std::string> imageNames;  // of the landmark being judged
-  std::optional<BlockWriter> block;
   // Time spent on the row image's features, counted with the next pair.
   double rowFeaturesMs = 0;
 };
@@ -50,7 +55,7 @@ Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const Se
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings);
+  Session session(imageFiles, folder, settings, recorder);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
@@ -58,9 +63,6 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
   std::optional<PairPosition> previous;  // the pair visited last
   while (!cursor.done()) {
     const PairPosition at = cursor.pair();
-    const std::vector<std::string>& journalPaths = session.journalPathsOf(at);
-    const std::vector<std::string>& names = session.imageNames;
-    const std::string& landmark = walk.landmarkName(at.landmark);
     const std::string& systemName = walk.systemName(at.system);
     std::optional<PairVisit> pair;
     std::chrono::steady_clock::time_point shown;
@@ -81,37 +83,24 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
                                " (" + systemName + ") could not be computed or shown: " + error.what());
     }
     if (outcome == PairOutcome::windowClosed) return false;
+    const AnswerRecorder::JournalWait journalWait = [this] { return waitForJournal(); };
     if (outcome == PairOutcome::undone) {
-      session.block->undo();
       cursor.undo();
       const PairPosition& again = cursor.pair();
       viewer.status.lastAction = undoneAction(session.imageNames[again.row], session.imageNames[again.column]);
-      if (settings.journal &&
-          !settings.journal->recordUndo(landmark, systemName, journalPaths[again.row], journalPaths[again.column]) &&
-          !waitForJournal()) {
-        return false;
-      }
-      if (settings.evidence) settings.evidence->recordUndo(landmark, systemName, names[again.row], names[again.column]);
+      if (!session.answers.recordUndo(session.recorded(again), journalWait)) return false;
       continue;
     }
     const bool isMatch = outcome == PairOutcome::judgedMatch;
     viewer.status.lastAction = recordedAction(isMatch, session.imageNames[at.row], session.imageNames[at.column]);
-    session.block->record(isMatch);
-    if (settings.journal &&
-        !settings.journal->recordJudgement(landmark, systemName, journalPaths[at.row], journalPaths[at.column],
-                                           isMatch) &&
-        !waitForJournal()) {
+    const PairTimes times{pair->results.computeMs, millisecondsSince(shown)};
+    if (!session.answers.recordAnswer(session.recorded(at), isMatch, pair->results.evidence, times, journalWait)) {
       return false;
     }
-    if (settings.evidence) {
-      settings.evidence->recordAnswer({landmark, systemName, names[at.row], names[at.column], isMatch},
-                                      pair->results.evidence, {pair->results.computeMs, millisecondsSince(shown)});
-    }
-    // A block that could not be written before goes first.
-    if (recorder.hasKeptBlocks()) recorder.writeKeptBlocks();
+    // Only once the answer is in the journal.
+    announceAnswer(*pair, isMatch);
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
-    if (!SessionWalk::sameBlock(at, cursor.pair())) recorder.appendToFile();
   }
   return true;
 }
@@ -120,7 +109,7 @@ void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
   const std::string& landmark = session.walk.landmarkName(at.landmark);
   std::cout << "Landmark : " << landmark << std::endl;
   std::cout << landmarkRule << std::endl;
-  recorder.setLandmark(landmark);
+  session.answers.enterLandmark(landmark);
   session.imageNames = imageNamesFromPaths(session.paths(at));
 }
 
@@ -132,7 +121,7 @@ void Evaluator::enterBlock(Session& session, const PairPosition& at) {
   const ResumePlan* const resumePlan = settings.resumePlan;
   const std::vector<bool> earlier =
       resumePlan ? blockAnswers(*resumePlan, session.walk, session.walk.blockStart(at)) : std::vector<bool>{};
-  session.block.emplace(recorder, systemName, session.imageNames, earlier);
+  session.answers.enterBlock(systemName, session.imageNames, earlier);
 }
 
 void Evaluator::enterRow(Session& session, const PairPosition& at) {
@@ -160,7 +149,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
   if (firstView.empty()) {
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
-                               pair.results.dispgrad, pair.results.median, input.system.dispGradFactor, drawIntensity);
+                               pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);
   } else {
     viewer.showFilteredPicture(firstView, input.rowImage.image, drawIntensity);
   }

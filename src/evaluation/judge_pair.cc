@@ -39,6 +39,11 @@ void printProgress(const PairVisit& pair) {
 
 }  // namespace
 
+void Evaluator::announceAnswer(const PairVisit& pair, bool isMatch) {
+  std::cout << (isMatch ? ">> Recording a match" : ">> Recording a mismatch") << std::endl;
+  printProgress(pair);
+}
+
 void Evaluator::showFlannMatches(PairSource& source, PairVisit& pair) {
   // With either set empty there is nothing to match: the pair is shown
   // without correspondences.
@@ -60,7 +65,7 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;
-  const double dispGradFactor = pair.input.system.dispGradFactor;
+  const double dispGradFactor = results.dispGradFactor;
   switch (viewKey) {
     case pairKey:
       viewer.showPair(rowImage, columnImage);
@@ -145,8 +150,6 @@ PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUn
       case matchKey:
       case mismatchKey: {
         const bool isMatch = pair.key == matchKey;
-        std::cout << (isMatch ? ">> Recording a match" : ">> Recording a mismatch") << std::endl;
-        printProgress(pair);
         return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:

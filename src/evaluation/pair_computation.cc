@@ -5,6 +5,7 @@
 
 #include "evaluation/elapsed_time.h"
 #include "matching/descriptor_matching.h"
+#include "matching/displacement_gradient_filter.h"
 
 namespace {
 
@@ -21,10 +22,12 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
     matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(), pair.columnIndex,
                      results.matches);
   }
-  pair.system.filterByDisplacementGradient(results.matches, results.dispgrad, results.median);
+  const DisplacementGradientFilterSettings filter;
+  filterByDisplacementGradient(results.matches, filter, results.dispgrad, results.median);
+  results.dispGradFactor = filter.dispGradFactor;
   const MatchedPair matched{pair.rowKeypoints().size(), pair.columnKeypoints().size(), results.matches,
                             results.dispgrad,           results.median,
-                            pair.system.dispGradFactor, pair.rowImage.image.size()};
+                            results.dispGradFactor,     pair.rowImage.image.size()};
   results.evidence = computePairEvidence(matched, groundTruth);
   results.computeMs = millisecondsSince(start);
   return results;

@@ -35,6 +35,7 @@ struct PairResults {
   std::vector<Match> matches;  // the ratio test's matches, row image to column image
   std::vector<double> dispgrad;  // one total displacement gradient per match
   double median = 0;  // the median total of the filter's final pass
+  double dispGradFactor = 0;  // the filter's: a match passes when median * dispGradFactor > dispgrad[i]
   std::vector<cv::DMatch> flannMatches;  // the 'm' view's matches; empty until it is asked for
   PairEvidence evidence;  // counts, RANSAC fits and ground truth, shown on request only
   double computeMs = 0;  // how long matching, filtering and the evidence took

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "dataset/image_cache.h"
+#include "evaluation/image_features.h"
 #include "evaluation/elapsed_time.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
@@ -182,7 +182,7 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
           const PairResults& results = drawn.results;
           drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image,
                                                    results.matches, results.dispgrad, results.median,
-                                                   pairInput.system.dispGradFactor, marks.drawIntensity, marks.weight);
+                                                   results.dispGradFactor, marks.drawIntensity, marks.weight);
           drawn.marks = marks;
         }
       } else {

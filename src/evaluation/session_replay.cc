@@ -79,7 +79,7 @@ ResumePlan replayJournal(const Journal& journal, const LandmarkMap& imageFiles, 
   const JournalListing dataSet = listingOf(imageFiles, folder);
   checkListing(journal.listing, dataSet);
 
-  const SessionWalk walk(dataSet, journal.systems);
+  const SessionWalk walk(dataSet, systemsOrBuiltIn(journal.systems));
   const WalkNames names{walk, dataSet};
   WalkCursor cursor(walk);
   ResumePlan plan;

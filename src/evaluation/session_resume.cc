@@ -75,7 +75,7 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   resume.journal = readJournal(recorder.resultsFolder + SessionJournal::fileName);
   resume.plan = replayJournal(resume.journal, imageFiles, folder);
 
-  const SessionWalk walk(imageFiles, resume.journal.systems);
+  const SessionWalk walk(imageFiles, systemsOrBuiltIn(resume.journal.systems));
   for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
     const std::string& name = walk.landmarkName(landmark);
     recorder.setLandmark(name);

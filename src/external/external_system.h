@@ -9,6 +9,7 @@
 #include "external/feature_checks.h"
 #include "external/hdf5_matches_file.h"
 #include "features/feature_system.h"
+#include "matching/match.h"
 
 // What the command line names for one outside system.
 struct ExternalSystemFiles {

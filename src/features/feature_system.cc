@@ -2,8 +2,6 @@
 
 #include <cctype>
 
-#include "matching/displacement_gradient_filter.h"
-
 std::string featureSystemName(int index) {
   static const char* const names[featureSystemCount] = {"HARRIS", "KLT", "SIFT", "SURF"};
   if (index < 0 || index >= featureSystemCount) return "";
@@ -22,6 +20,10 @@ std::vector<std::string> builtInSystemNames() {
   return names;
 }
 
+std::vector<std::string> systemsOrBuiltIn(const std::vector<std::string>& named) {
+  return named.empty() ? builtInSystemNames() : named;
+}
+
 std::string outsideSystemNameFault(const std::string& name) {
   if (name.empty()) return "a system needs a name";
   if (name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.+-") !=
@@ -36,8 +38,6 @@ std::string outsideSystemNameFault(const std::string& name) {
   }
   return "";
 }
-
-FeatureSystem::FeatureSystem() : dispGradFactor(DisplacementGradientFilterSettings().dispGradFactor) {}
 
 void FeatureSystem::detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints,
                                       cv::Mat& descriptors) {

@@ -16,8 +16,6 @@
 
 #include "matching/descriptor_matching.h"
 
-#include "features/feature_system.h"
-
 namespace {
 
 constexpr int searchChecks = 64;
@@ -25,13 +23,6 @@ constexpr int neighbourCount = 2;
 constexpr double ratioTestFactor = 0.6;
 
 }  // namespace
-
-void FeatureSystem::matchDescriptors(const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& descriptors1,
-                                     const std::vector<cv::KeyPoint>& keypoints2, const cv::Mat& descriptors2,
-                                     std::vector<Match>& matches) {
-  if (descriptors1.empty() || descriptors2.empty()) return;
-  ::matchDescriptors(keypoints1, descriptors1, keypoints2, DescriptorIndex(descriptors2), matches);
-}
 
 void matchDescriptors(const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& descriptors1,
                       const std::vector<cv::KeyPoint>& keypoints2, const DescriptorIndex& index2,

@@ -38,7 +38,6 @@
 #include <opencv2/core.hpp>
 
 #include "matching/displacement_gradient_kernels.h"
-#include "features/feature_system.h"
 
 namespace {
 
@@ -119,9 +118,9 @@ bool numberOrder(double a, double b) { return a < b || (!std::isnan(a) && std::i
 
 }  // namespace
 
-void runDisplacementGradientFilter(const std::vector<Match>& matches,
-                                   const DisplacementGradientFilterSettings& settings,
-                                   std::vector<double>& dispgrad, double& median) {
+void filterByDisplacementGradient(const std::vector<Match>& matches,
+                                  const DisplacementGradientFilterSettings& settings, std::vector<double>& dispgrad,
+                                  double& median) {
   const GradientGeometry geometry = gradientGeometry(matches);
   // The matches still taking part, ascending; totals[k] is that of match
   // validPoints[k].
@@ -133,7 +132,7 @@ void runDisplacementGradientFilter(const std::vector<Match>& matches,
     totals = passTotals(selectGeometry(geometry, validPoints), settings.vectorised);
 
     std::vector<double> temp_vector = totals;
-    passMedian = FeatureSystem::selectMedian(temp_vector);
+    passMedian = selectMedian(temp_vector);
     if (std::fabs(passMedian) < negligibleMedian) passMedian = medianReplacement;
 
     const double limit = passMedian * settings.dispGradFactor;
@@ -150,27 +149,7 @@ void runDisplacementGradientFilter(const std::vector<Match>& matches,
   median = passMedian;
 }
 
-void FeatureSystem::filterByDisplacementGradient(const std::vector<Match>& matches, std::vector<double>& dispgrad,
-                                                 double& median) {
-  DisplacementGradientFilterSettings settings;
-  settings.dispGradFactor = dispGradFactor;
-  runDisplacementGradientFilter(matches, settings, dispgrad, median);
-}
-
-double FeatureSystem::pairDisplacementGradient(const Match& first, const Match& second) {
-  cv::Point2f point1(midpointCoordinate(first.pt1.x, first.pt2.x), midpointCoordinate(first.pt1.y, first.pt2.y));
-  cv::Point2f point2(midpointCoordinate(second.pt1.x, second.pt2.x),
-                     midpointCoordinate(second.pt1.y, second.pt2.y));
-  const cv::Point2f midDifference = point2 - point1;
-  point1 = cv::Point2f(displacementCoordinate(first.pt1.x, first.pt2.x),
-                       displacementCoordinate(first.pt1.y, first.pt2.y));
-  point2 = cv::Point2f(displacementCoordinate(second.pt1.x, second.pt2.x),
-                       displacementCoordinate(second.pt1.y, second.pt2.y));
-  const cv::Point2f dispDifference = point2 - point1;
-  return gradientFromDifferences(midDifference.x, midDifference.y, dispDifference.x, dispDifference.y);
-}
-
-double FeatureSystem::selectMedian(std::vector<double>& values) {
+double selectMedian(std::vector<double>& values) {
   if (values.empty()) return 0;
   const auto middle = values.begin() + values.size() / 2;
   std::nth_element(values.begin(), middle, values.end(), numberOrder);

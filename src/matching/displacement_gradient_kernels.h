@@ -47,6 +47,17 @@ inline double gradientFromDifferences(float midDx, float midDy, float dispDx, fl
   return dispDistance / midDistance;
 }
 
+// g of two matches in the scalar form.
+inline double displacementGradient(const Match& first, const Match& second) {
+  const float midDx = midpointCoordinate(second.pt1.x, second.pt2.x) - midpointCoordinate(first.pt1.x, first.pt2.x);
+  const float midDy = midpointCoordinate(second.pt1.y, second.pt2.y) - midpointCoordinate(first.pt1.y, first.pt2.y);
+  const float dispDx =
+      displacementCoordinate(second.pt1.x, second.pt2.x) - displacementCoordinate(first.pt1.x, first.pt2.x);
+  const float dispDy =
+      displacementCoordinate(second.pt1.y, second.pt2.y) - displacementCoordinate(first.pt1.y, first.pt2.y);
+  return gradientFromDifferences(midDx, midDy, dispDx, dispDy);
+}
+
 // A tile of pairs (i, j): rows i in [rowBegin, rowEnd), columns j in
 // [columnBegin, columnEnd). Either the columns lie wholly before the rows, or
 // the tile is diagonal (the same range twice, i == j left out). Ranges begin

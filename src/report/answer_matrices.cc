@@ -13,7 +13,7 @@ constexpr double comfortableCell = 7;
 constexpr double maxLabelFont = 7;
 constexpr double minLabelFont = 3;
 constexpr double maxLabelWidth = 56;      // at the label font
-constexpr double captionHeight = 19;      // the system's name and a line below
+constexpr double captionHeight = 22;      // the system's name and a line below
 constexpr double axisTitleHeight = 10;    // "column image"
 constexpr double labelGap = 3;
 constexpr double matrixGap = 14;
@@ -55,40 +55,44 @@ void packTwoInHeight(MatrixLayout& layout, const LandmarkJudgements& landmark, s
   measureLabels(layout, landmark);
 }
 
+// The share over distinct images, as the bars and the tables give it.
 std::string captionDetail(const LandmarkJudgements& landmark, int system) {
   const std::optional<AnswerMatrix>& answers = landmark.answers[system];
   if (!answers) return blockStatusName(blockStatus(landmark, system));
   const JudgementCounts counts = countJudgements(*answers);
-  const std::string share = percentLabel(counts.share().value_or(0));
+  const std::optional<double> share = counts.distinctShare();
+  std::string detail = "distinct: " + (share ? percentLabel(*share) : std::string("-"));
   if (counts.pairsJudged < counts.pairsTotal)
-    return std::to_string(counts.pairsJudged) + "/" + std::to_string(counts.pairsTotal) +
-           " judged, " + share;
-  return share + " match";
+    detail = std::to_string(counts.pairsJudged) + "/" + std::to_string(counts.pairsTotal) +
+             " judged, " + detail;
+  return detail;
 }
 
-void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
-                int system, int slot, double left, double top) {
+void drawMatrix(Canvas& canvas, const LandmarkJudgements& landmark, const MatrixLayout& layout,
+                int system, int slot, double left, double top, const std::string& rater) {
   const size_t n = landmark.imageNames.size();
   const double side = n * layout.cell;
   const double slot_ = slotWidth(layout, n);
   const double matrixLeft = left + layout.labelWidth + labelGap + slot * (slot_ + matrixGap);
   const double matrixTop = top + captionHeight + axisTitleHeight + layout.labelHeight + labelGap;
-  drawText(cairo, landmark.systems[system], matrixLeft, top + 8, bodyStyle);
-  drawText(cairo, figureLabel(captionDetail(landmark, system), slot_, smallStyle), matrixLeft,
-           top + 16, smallStyle);
-  drawText(cairo, "column image", matrixLeft + side / 2, top + captionHeight + 6, axisStyle,
+  canvas.drawText(figureLabel(landmark.systems[system] + (rater.empty() ? "" : " · " + rater), slot_,
+                              bodyStyle),
+                  matrixLeft, top + 8, bodyStyle);
+  canvas.drawText(figureLabel(captionDetail(landmark, system), slot_, smallStyle), matrixLeft,
+           top + 18.5, smallStyle);
+  canvas.drawText("column image", matrixLeft + side / 2, top + captionHeight + 6, axisStyle,
            TextAlign::centre);
   // The row labels' own heading, level with the column labels' foot.
   if (slot == 0)
-    drawText(cairo, rowAxisTitle, matrixLeft - labelGap, matrixTop - labelGap, axisStyle,
+    canvas.drawText(rowAxisTitle, matrixLeft - labelGap, matrixTop - labelGap, axisStyle,
              TextAlign::right);
   const double labelShift = layout.cell / 2 + layout.label.size * 0.35;
   for (size_t i = 0; i < n; ++i) {
     const std::string label = figureLabel(landmark.imageNames[i], maxLabelWidth, layout.label);
-    drawText(cairo, label, matrixLeft + i * layout.cell + labelShift, matrixTop - labelGap,
+    canvas.drawText(label, matrixLeft + i * layout.cell + labelShift, matrixTop - labelGap,
              layout.label, TextAlign::left, 90);
     if (slot == 0)
-      drawText(cairo, label, matrixLeft - labelGap, matrixTop + i * layout.cell + labelShift,
+      canvas.drawText(label, matrixLeft - labelGap, matrixTop + i * layout.cell + labelShift,
                layout.label, TextAlign::right);
   }
   // One path per colour rather than per cell keeps the PDF and SVG small.
@@ -97,20 +101,16 @@ void drawMatrix(cairo_t* cairo, const LandmarkJudgements& landmark, const Matrix
   for (const auto& [answer, colour] : {std::pair{Answer::match, matchColour},
                                        std::pair{Answer::mismatch, mismatchColour},
                                        std::pair{Answer::unjudged, unjudgedColour}}) {
-    cairo_new_path(cairo);
+    std::vector<Rectangle> cells;
     for (size_t row = 0; row < n; ++row)
       for (size_t column = 0; column < n; ++column)
         if ((answers ? (*answers)[row][column] : Answer::unjudged) == answer)
-          cairo_rectangle(cairo, matrixLeft + column * layout.cell + inset,
-                          matrixTop + row * layout.cell + inset, layout.cell - 2 * inset,
-                          layout.cell - 2 * inset);
-    setColour(cairo, colour);
-    cairo_fill(cairo);
+          cells.push_back({matrixLeft + column * layout.cell + inset,
+                           matrixTop + row * layout.cell + inset, layout.cell - 2 * inset,
+                           layout.cell - 2 * inset});
+    canvas.fillRectangles(cells, colour);
   }
-  setColour(cairo, grey);
-  cairo_set_line_width(cairo, 0.5);
-  cairo_rectangle(cairo, matrixLeft, matrixTop, side, side);
-  cairo_stroke(cairo);
+  strokeRectangle(canvas, matrixLeft, matrixTop, side, side, grey, 0.5);
 }
 
 }  // namespace
@@ -149,6 +149,7 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
       layout.cell = std::min({maxCell, byWidth, byHeight});
       layout.label.size = labelFontFor(layout.cell);
     }
+    measureLabels(layout, landmark);  // at the font the labels are drawn in
     const int lines = (systemCount + perLine - 1) / perLine;
     if (perLine == systemCount &&
         sectionHeadingHeight + matrixLineHeight(layout, n) > height / 2)
@@ -164,9 +165,9 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
   return best;
 }
 
-void drawMatrixLine(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
-                    int firstSystem, double left, double top) {
+void drawMatrixLine(Canvas& canvas, const LandmarkJudgements& landmark, const MatrixLayout& layout,
+                    int firstSystem, double left, double top, const std::string& rater) {
   const int end = std::min(firstSystem + layout.perLine, static_cast<int>(landmark.systems.size()));
   for (int system = firstSystem; system < end; ++system)
-    drawMatrix(cairo, landmark, layout, system, system - firstSystem, left, top);
+    drawMatrix(canvas, landmark, layout, system, system - firstSystem, left, top, rater);
 }

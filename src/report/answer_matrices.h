@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cairo.h>
-
 #include "report/figure_canvas.h"
 #include "report/judgements.h"
 
@@ -32,6 +30,6 @@ double matrixLineHeight(const MatrixLayout& layout, size_t imageCount);
 double matrixLineWidth(const MatrixLayout& layout, size_t imageCount);
 
 // Draws the line of matrices from firstSystem on, its top left corner at
-// (left, top).
-void drawMatrixLine(cairo_t* cairo, const LandmarkJudgements& landmark, const MatrixLayout& layout,
-                    int firstSystem, double left, double top);
+// (left, top); a rater's name, when given, follows each system's name.
+void drawMatrixLine(Canvas& canvas, const LandmarkJudgements& landmark, const MatrixLayout& layout,
+                    int firstSystem, double left, double top, const std::string& rater);

@@ -21,10 +21,13 @@ std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& ro
     SystemEvidence& system = systems[row.system];
     VerdictEvidence& verdict = row.isMatch ? system.match : system.mismatch;
     system.ransacThresholdsPx.insert(row.ransacThresholdPx);
-    (row.isMatch ? system.matchInlierRatios : system.mismatchInlierRatios)
-        .push_back(row.inlierRatio());
     ++verdict.pairs;
-    verdict.verified += isVerified(row, rule);
+    if (isVerified(row, rule))
+      ++verdict.verified;
+    else if (!row.homographyInliers || row.filteredMatches == 0)
+      ++verdict.withoutModel;
+    else if (row.inlierRatio() >= rule.minInlierRatio)
+      ++verdict.tooFewInliers;
     const bool hasGroundTruth = row.groundTruthCorrect[0] && row.groundTruthCorrect[1] &&
                                 row.groundTruthCorrect[2];
     if (!hasGroundTruth || row.filteredMatches == 0) continue;

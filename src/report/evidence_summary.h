@@ -34,7 +34,12 @@ inline constexpr std::array<int, 3> accuracyThresholdsPx = {1, 3, 5};
 struct VerdictEvidence {
   long pairs = 0;
   long verified = 0;  // pairs geometrically verified; the rest are not
-  long groundTruthPairs = 0;
+  // Of the pairs not verified: with no homography (fewer than 4 filtered
+  // matches, or no model found), and with the ratio reached but too few
+  // inliers; the rest fall short of the ratio.
+  long withoutModel = 0;
+  long tooFewInliers = 0;
+  long groundTruthPairs = 0;  // pairs with ground truth and at least one filtered match
   std::array<std::optional<double>, 3> meanAccuracy;  // at accuracyThresholdsPx
 };
 
@@ -44,8 +49,6 @@ struct SystemEvidence {
   VerdictEvidence match;
   VerdictEvidence mismatch;
   std::set<double> ransacThresholdsPx;  // as recorded, normally a single one
-  std::vector<double> matchInlierRatios;     // one per pair judged a match
-  std::vector<double> mismatchInlierRatios;  // one per pair judged a mismatch
 };
 
 // The systems in index order (rows index systems).

@@ -1,32 +1,25 @@
 #pragma once
 
-#include <cairo.h>
-
 #include <functional>
 #include <string>
+#include <vector>
 
-// Drawing a figure of several pages once and writing it three ways with
-// Cairo: a PDF with one page per page, and an SVG and a PNG that stack the
-// pages top to bottom. Text is set in DejaVu Sans, found through
-// fontconfig, and stays text in the PDF and the SVG. Lengths are in points
-// (1/72 inch).
+// The surface the report's figures are drawn on, and the figures written
+// three ways from one drawing: a PDF with one page per page (Cairo), a PNG
+// per page (Cairo), and an SVG that stacks the pages top to bottom.
+//
+// The SVG is written here, not by Cairo: Cairo's SVG surface turns every
+// glyph into a path, so its SVG holds no text a reader can search, copy or
+// edit, and repeats each glyph's outline at every use (82 MB for a report
+// of 50 landmarks). Text goes into the SVG as <text> in DejaVu Sans, the
+// font Cairo sets it in, placed where Cairo places it.
+//
+// Lengths are in points (1/72 inch), y downwards from the page's top left.
 
 struct PageSize {
   double width = 0;
   double height = 0;
 };
-
-struct FigureFiles {
-  std::string pdf;
-  std::string svg;
-  std::string png;
-};
-
-// Calls paint once per page and format, with the origin at the page's top
-// left corner. The PNG has pngPixelsPerPoint pixels per point, fewer when
-// that would pass pngMaxPixels. Throws ReportError when Cairo fails.
-FigureFiles renderFigure(int pageCount, PageSize page,
-                         const std::function<void(cairo_t*, int page)>& paint);
 
 struct RgbColour {
   double red = 0, green = 0, blue = 0;
@@ -40,26 +33,62 @@ struct TextStyle {
   RgbColour colour;
 };
 
-// Sets style on cairo for text.
-void useTextStyle(cairo_t* cairo, const TextStyle& style);
+struct Rectangle {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Every rectangle in one colour, as one path (a matrix of many cells stays
+  // small so).
+  virtual void fillRectangles(const std::vector<Rectangle>& rectangles, const RgbColour& colour) = 0;
+  virtual void fillPolygon(const std::vector<Point>& corners, const RgbColour& colour) = 0;
+  virtual void fillCircle(Point centre, double radius, const RgbColour& colour) = 0;
+  // dash: lengths on and off, empty for a solid line.
+  virtual void strokePolyline(const std::vector<Point>& points, const RgbColour& colour,
+                              double width, const std::vector<double>& dash = {}) = 0;
+  // text with its baseline at y; x is its left end, centre or right end by
+  // align; angle in degrees, counter-clockwise, turns it around (x, y).
+  virtual void drawText(const std::string& text, double x, double y, const TextStyle& style,
+                        TextAlign align = TextAlign::left, double angle = 0) = 0;
+};
+
+using PagePainter = std::function<void(Canvas&, int page)>;
+
+// A PDF of pageCount pages. what names the file in error messages.
+// Throws ReportError when Cairo fails.
+std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, const std::string& what);
+
+// One PNG of the page at pixelsPerPoint.
+std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const PagePainter& paint,
+                      const std::string& what);
+
+// An SVG with the pages one below the other.
+std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint);
 
 // The advance width of text in style, measured without a page.
 double textWidth(const std::string& text, const TextStyle& style);
 
-// Draws text with its baseline at y; x is its left end, centre or right end
-// by align. angle in degrees, counter-clockwise, turns it around (x, y).
-void drawText(cairo_t* cairo, const std::string& text, double x, double y,
-              const TextStyle& style, TextAlign align = TextAlign::left, double angle = 0);
-
-void setColour(cairo_t* cairo, const RgbColour& colour);
-
-void fillRectangle(cairo_t* cairo, double x, double y, double width, double height,
+// Short forms on a canvas.
+void fillRectangle(Canvas& canvas, double x, double y, double width, double height,
                    const RgbColour& colour);
-
-void strokeLine(cairo_t* cairo, double x0, double y0, double x1, double y1,
+void strokeLine(Canvas& canvas, double x0, double y0, double x1, double y1,
                 const RgbColour& colour, double width);
+void strokeRectangle(Canvas& canvas, double x, double y, double width, double height,
+                     const RgbColour& colour, double lineWidth);
 
 // name as a figure label: invalid UTF-8 and control characters become "?",
 // and a name wider than maxWidth keeps its start and end around an
 // ellipsis.
 std::string figureLabel(const std::string& name, double maxWidth, const TextStyle& style);
+
+// text broken into lines of at most maxWidth at its spaces; a word wider
+// than a line is shortened.
+std::vector<std::string> wrappedLines(const std::string& text, double maxWidth,
+                                      const TextStyle& style);

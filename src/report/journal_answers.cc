@@ -18,8 +18,8 @@ class JournalReplay {
       landmark.name = name;
       landmark.imageNames = imageNamesFromPaths(paths);
       landmark.listedInJournal = true;
-      landmark.systems = journal.systems;
-      landmark.answers.assign(journal.systems.size(), std::nullopt);
+      landmark.systems = systemsOrBuiltIn(journal.systems);
+      landmark.answers.assign(landmark.systems.size(), std::nullopt);
       std::map<std::string, size_t> indexOfPath;
       for (size_t i = 0; i < paths.size(); ++i) indexOfPath.emplace(paths[i], i);
       indexOfLandmark[name] = landmarks.size();

@@ -74,42 +74,63 @@ JudgementCounts countJudgements(const AnswerMatrix& answers) {
   return counts;
 }
 
-std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks) {
+std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks,
+                                            const BootstrapPlan& plan) {
   std::vector<SummaryRow> rows;
   const std::vector<std::string> systems = systemsOf(landmarks);
   const int systemCount = static_cast<int>(systems.size());
   std::vector<SummaryRow> overall(systemCount);
   std::vector<std::vector<BlockStatus>> statuses(systemCount);
-  std::vector<double> distinctShareSums(systemCount);
+  // Per system, the landmarks with answers of it: the bootstrap's clusters.
+  struct Clusters {
+    std::vector<long> matched, judged, distinctMatched, distinctJudged;
+    std::vector<double> distinctShares;  // of the landmarks that have one
+  };
+  std::vector<Clusters> clusters(systemCount);
   for (const LandmarkJudgements& landmark : landmarks) {
+    const long n = static_cast<long>(landmark.imageNames.size());
     for (int system = 0; system < systemCount; ++system) {
       SummaryRow row;
       row.landmark = landmark.name;
       row.system = system;
       row.systemName = systems[system];
       row.status = blockStatus(landmark, system);
+      row.pairsTotal = n * n;
       statuses[system].push_back(row.status);
+      SummaryRow& pooled = overall[system];
+      pooled.pairsTotal += row.pairsTotal;
       if (landmark.answers[system]) {
         row.counts = countJudgements(*landmark.answers[system]);
-        SummaryRow& pooled = overall[system];
         if (!pooled.counts) pooled.counts = JudgementCounts();
         *pooled.counts += *row.counts;
-        if (const std::optional<double> share = row.counts->distinctShare()) {
-          distinctShareSums[system] += *share;
-          ++pooled.landmarksAveraged;
-        }
+        Clusters& of = clusters[system];
+        of.matched.push_back(row.counts->pairsMatched);
+        of.judged.push_back(row.counts->pairsJudged);
+        of.distinctMatched.push_back(row.counts->distinctPairsMatched);
+        of.distinctJudged.push_back(row.counts->distinctPairsJudged);
+        if (const std::optional<double> share = row.counts->distinctShare())
+          of.distinctShares.push_back(*share);
       }
       rows.push_back(row);
     }
   }
   for (int system = 0; system < systemCount; ++system) {
     SummaryRow& row = overall[system];
+    const Clusters& of = clusters[system];
     row.overAllLandmarks = true;
     row.system = system;
     row.systemName = systems[system];
     row.status = pooledStatus(statuses[system]);
-    if (row.landmarksAveraged > 0)
-      row.macroDistinctShare = distinctShareSums[system] / row.landmarksAveraged;
+    if (row.counts) row.counts->pairsTotal = row.pairsTotal;
+    row.landmarksAveraged = static_cast<long>(of.distinctShares.size());
+    if (row.landmarksAveraged > 0) {
+      double sum = 0;
+      for (double share : of.distinctShares) sum += share;
+      row.macroDistinctShare = sum / static_cast<double>(row.landmarksAveraged);
+    }
+    row.shareCluster = pooledShareBootstrap(of.matched, of.judged, plan);
+    row.distinctShareCluster = pooledShareBootstrap(of.distinctMatched, of.distinctJudged, plan);
+    row.macroDistinctShareCluster = meanBootstrap(of.distinctShares, plan);
     rows.push_back(row);
   }
   return rows;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "report/cluster_bootstrap.h"
 #include "report/judgements.h"
 #include "report/wilson_interval.h"
 
@@ -47,13 +48,23 @@ struct SummaryRow {
   // when some answers are known, else not started or missing.
   BlockStatus status = BlockStatus::missing;
   std::optional<JudgementCounts> counts;  // empty: no answer known
+  // n x n for each landmark of the row with n known images, judged or not,
+  // landmarks not started included (so a partial rater shows as partial).
+  long pairsTotal = 0;
   // Over all landmarks only: the mean of the landmarks' shares over
   // distinct images, each landmark weighing the same whatever its size,
   // and how many landmarks had such a share.
   std::optional<double> macroDistinctShare;
   long landmarksAveraged = 0;
+  // Over all landmarks only: cluster bootstrap 95% intervals (landmarks
+  // resampled, see cluster_bootstrap.h) of the pooled share, the pooled
+  // share over distinct images and the macro average.
+  std::optional<ShareInterval> shareCluster;
+  std::optional<ShareInterval> distinctShareCluster;
+  std::optional<ShareInterval> macroDistinctShareCluster;
 };
 
 // Per landmark, its systems in index order; then the systems over all
 // landmarks.
-std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks);
+std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks,
+                                            const BootstrapPlan& plan = defaultBootstrap);

@@ -1,6 +1,7 @@
 #include "report/rater_agreement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -24,93 +25,123 @@ std::optional<double> chanceCorrected(double observed, double expected) {
 
 }  // namespace
 
-Agreement percentAgreement(const RatingTable& ratings) {
-  Agreement agreement;
-  long agreeing = 0;
+void AgreementTally::add(const AgreementTally& other, double weight) {
+  items += weight * other.items;
+  observed += weight * other.observed;
+  for (const auto& [category, count] : other.categories) categories[category] += weight * count;
+  for (const auto& [category, count] : other.secondCategories)
+    secondCategories[category] += weight * count;
+}
+
+AgreementTally tallyAgreement(AgreementMeasure measure, const RatingTable& ratings, size_t raterA,
+                              size_t raterB) {
+  AgreementTally tally;
   for (const auto& item : ratings) {
-    if (item.empty() || !ratedByAll(item)) continue;
-    ++agreement.items;
-    agreeing += categoryCounts(item).size() == 1;
+    switch (measure) {
+      case AgreementMeasure::percentAgreement:
+        if (item.empty() || !ratedByAll(item)) break;
+        ++tally.items;
+        tally.observed += categoryCounts(item).size() == 1;
+        break;
+      case AgreementMeasure::cohensKappa: {
+        const std::optional<int>& a = item[raterA];
+        const std::optional<int>& b = item[raterB];
+        if (!a || !b) break;
+        ++tally.items;
+        tally.observed += *a == *b;
+        ++tally.categories[*a];
+        ++tally.secondCategories[*b];
+        break;
+      }
+      case AgreementMeasure::fleissKappa: {
+        const double m = static_cast<double>(item.size());
+        if (item.size() < 2 || !ratedByAll(item)) break;
+        ++tally.items;
+        double squares = 0;
+        for (const auto& [category, count] : categoryCounts(item)) {
+          squares += static_cast<double>(count) * count;
+          tally.categories[category] += count;
+        }
+        tally.observed += (squares - m) / (m * (m - 1));
+        break;
+      }
+      case AgreementMeasure::krippendorffsAlpha: {
+        // Nominal data: only the diagonal of the coincidence matrix
+        // (agreeing pairs) and its margins are needed.
+        const std::map<int, long> counts = categoryCounts(item);
+        long m = 0;
+        for (const auto& [category, count] : counts) m += count;
+        if (m < 2) break;
+        ++tally.items;
+        for (const auto& [category, count] : counts) {
+          tally.categories[category] += count;
+          tally.observed += static_cast<double>(count) * (count - 1) / (m - 1);
+        }
+        break;
+      }
+    }
   }
-  if (agreement.items > 0) agreement.value = static_cast<double>(agreeing) / agreement.items;
+  return tally;
+}
+
+Agreement agreementOf(AgreementMeasure measure, const AgreementTally& tally) {
+  Agreement agreement;
+  agreement.items = std::lround(tally.items);
+  if (tally.items <= 0) return agreement;
+  const double n = tally.items;
+  switch (measure) {
+    case AgreementMeasure::percentAgreement:
+      agreement.value = tally.observed / n;
+      break;
+    case AgreementMeasure::cohensKappa: {
+      double expected = 0;
+      for (const auto& [category, count] : tally.categories) {
+        const auto other = tally.secondCategories.find(category);
+        if (other != tally.secondCategories.end()) expected += (count / n) * (other->second / n);
+      }
+      agreement.value = chanceCorrected(tally.observed / n, expected);
+      break;
+    }
+    case AgreementMeasure::fleissKappa: {
+      double ratings = 0, expected = 0;
+      for (const auto& [category, count] : tally.categories) ratings += count;
+      for (const auto& [category, count] : tally.categories)
+        expected += (count / ratings) * (count / ratings);
+      agreement.value = chanceCorrected(tally.observed / n, expected);
+      break;
+    }
+    case AgreementMeasure::krippendorffsAlpha: {
+      double pairable = 0, squaredMargins = 0;
+      for (const auto& [category, margin] : tally.categories) {
+        pairable += margin;
+        squaredMargins += margin * margin;
+      }
+      const double expectedDisagreement = pairable * pairable - squaredMargins;
+      if (expectedDisagreement <= 0) break;
+      agreement.value =
+          1 - (pairable - 1) * (pairable - tally.observed) / expectedDisagreement;
+      break;
+    }
+  }
   return agreement;
+}
+
+Agreement percentAgreement(const RatingTable& ratings) {
+  const auto measure = AgreementMeasure::percentAgreement;
+  return agreementOf(measure, tallyAgreement(measure, ratings));
 }
 
 Agreement cohensKappa(const RatingTable& ratings, size_t raterA, size_t raterB) {
-  Agreement agreement;
-  long agreeing = 0;
-  std::map<int, long> countsA, countsB;
-  for (const auto& item : ratings) {
-    const std::optional<int>& a = item[raterA];
-    const std::optional<int>& b = item[raterB];
-    if (!a || !b) continue;
-    ++agreement.items;
-    agreeing += *a == *b;
-    ++countsA[*a];
-    ++countsB[*b];
-  }
-  if (agreement.items == 0) return agreement;
-  const double n = static_cast<double>(agreement.items);
-  double expected = 0;
-  for (const auto& [category, count] : countsA) {
-    const auto other = countsB.find(category);
-    if (other != countsB.end()) expected += (count / n) * (other->second / n);
-  }
-  agreement.value = chanceCorrected(agreeing / n, expected);
-  return agreement;
+  const auto measure = AgreementMeasure::cohensKappa;
+  return agreementOf(measure, tallyAgreement(measure, ratings, raterA, raterB));
 }
 
 Agreement fleissKappa(const RatingTable& ratings) {
-  Agreement agreement;
-  double pairShareSum = 0;
-  std::map<int, long> totals;
-  long ratingCount = 0;
-  for (const auto& item : ratings) {
-    const double m = static_cast<double>(item.size());
-    if (item.size() < 2 || !ratedByAll(item)) continue;
-    ++agreement.items;
-    double squares = 0;
-    for (const auto& [category, count] : categoryCounts(item)) {
-      squares += static_cast<double>(count) * count;
-      totals[category] += count;
-    }
-    pairShareSum += (squares - m) / (m * (m - 1));
-    ratingCount += static_cast<long>(item.size());
-  }
-  if (agreement.items == 0) return agreement;
-  double expected = 0;
-  for (const auto& [category, count] : totals) {
-    const double share = static_cast<double>(count) / ratingCount;
-    expected += share * share;
-  }
-  agreement.value = chanceCorrected(pairShareSum / agreement.items, expected);
-  return agreement;
+  const auto measure = AgreementMeasure::fleissKappa;
+  return agreementOf(measure, tallyAgreement(measure, ratings));
 }
 
 Agreement krippendorffsAlpha(const RatingTable& ratings) {
-  Agreement agreement;
-  // Nominal data: only the diagonal of the coincidence matrix (agreeing
-  // pairs) and its margins are needed.
-  std::map<int, double> margins;
-  double agreeingCoincidences = 0;
-  for (const auto& item : ratings) {
-    const std::map<int, long> counts = categoryCounts(item);
-    long m = 0;
-    for (const auto& [category, count] : counts) m += count;
-    if (m < 2) continue;
-    ++agreement.items;
-    for (const auto& [category, count] : counts) {
-      margins[category] += count;
-      agreeingCoincidences += static_cast<double>(count) * (count - 1) / (m - 1);
-    }
-  }
-  double n = 0, squaredMargins = 0;
-  for (const auto& [category, margin] : margins) {
-    n += margin;
-    squaredMargins += margin * margin;
-  }
-  const double expectedDisagreement = n * n - squaredMargins;
-  if (agreement.items == 0 || expectedDisagreement <= 0) return agreement;
-  agreement.value = 1 - (n - 1) * (n - agreeingCoincidences) / expectedDisagreement;
-  return agreement;
+  const auto measure = AgreementMeasure::krippendorffsAlpha;
+  return agreementOf(measure, tallyAgreement(measure, ratings));
 }

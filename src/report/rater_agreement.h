@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,27 @@ struct Agreement {
   long items = 0;                // items the statistic counted
   std::optional<double> value;  // empty when undefined
 };
+
+enum class AgreementMeasure { percentAgreement, cohensKappa, fleissKappa, krippendorffsAlpha };
+
+// The sums over a set of items from which a statistic follows; the tally of
+// a union of item sets is the sum of their tallies, so that a resample of
+// landmarks is the weighted sum of their tallies.
+struct AgreementTally {
+  double items = 0;
+  // Agreeing items (percent agreement, Cohen), the sum of each item's share
+  // of agreeing rater pairs (Fleiss), or the agreeing coincidences (alpha).
+  double observed = 0;
+  std::map<int, double> categories;        // ratings per category (rater a's for Cohen)
+  std::map<int, double> secondCategories;  // rater b's, Cohen's only
+
+  void add(const AgreementTally& other, double weight = 1);
+};
+
+// raterA and raterB matter to Cohen's kappa only.
+AgreementTally tallyAgreement(AgreementMeasure measure, const RatingTable& ratings,
+                              size_t raterA = 0, size_t raterB = 1);
+Agreement agreementOf(AgreementMeasure measure, const AgreementTally& tally);
 
 Agreement percentAgreement(const RatingTable& ratings);
 Agreement cohensKappa(const RatingTable& ratings, size_t raterA, size_t raterB);

@@ -32,7 +32,8 @@ Answer answerOf(const RaterResults& rater, const Item& item) {
   return (*landmark->answers[item.system])[item.row][item.column];
 }
 
-std::vector<Item> itemsOf(const std::vector<RaterResults>& raters) {
+// With selfPairs, the pairs of an image with itself too.
+std::vector<Item> itemsOf(const std::vector<RaterResults>& raters, bool selfPairs = false) {
   std::vector<Item> items;
   // The landmarks and images every folder knows, in the first folder's order;
   // a landmark that another folder lists with images counts too.
@@ -47,7 +48,7 @@ std::vector<Item> itemsOf(const std::vector<RaterResults>& raters) {
     for (int system = 0; system < static_cast<int>(landmark->systems.size()); ++system)
       for (size_t row = 0; row < landmark->imageNames.size(); ++row)
         for (size_t column = 0; column < landmark->imageNames.size(); ++column)
-          if (row != column) items.push_back({landmark, system, row, column});
+          if (row != column || selfPairs) items.push_back({landmark, system, row, column});
   return items;
 }
 
@@ -56,23 +57,67 @@ std::optional<int> category(Answer answer) {
   return answer == Answer::match ? 1 : 0;
 }
 
-std::vector<AgreementRow> statistics(const RatingTable& table, int system, const std::string& systemName,
-                                     const std::vector<std::string>& names) {
+// A rating table per landmark, the bootstrap's clusters.
+using ClusteredRatings = std::vector<RatingTable>;
+
+ClusteredRatings columnsOf(const ClusteredRatings& clusters, size_t a, size_t b) {
+  ClusteredRatings pairs;
+  for (const RatingTable& cluster : clusters) {
+    RatingTable& pair = pairs.emplace_back();
+    for (const auto& item : cluster) pair.push_back({item[a], item[b]});
+  }
+  return pairs;
+}
+
+AgreementRow statisticOf(AgreementMeasure measure, const ClusteredRatings& clusters,
+                         size_t raterA, size_t raterB, const BootstrapPlan& plan) {
+  std::vector<AgreementTally> tallies;
+  AgreementTally whole;
+  for (const RatingTable& cluster : clusters) {
+    tallies.push_back(tallyAgreement(measure, cluster, raterA, raterB));
+    whole.add(tallies.back());
+  }
+  AgreementRow row;
+  row.agreement = agreementOf(measure, whole);
+  if (row.agreement.value)
+    row.cluster = clusterBootstrap(
+        tallies.size(),
+        [&](const std::vector<int>& weights) {
+          AgreementTally resample;
+          for (size_t i = 0; i < weights.size(); ++i)
+            if (weights[i] > 0) resample.add(tallies[i], weights[i]);
+          return agreementOf(measure, resample).value;
+        },
+        plan);
+  return row;
+}
+
+std::vector<AgreementRow> statistics(const ClusteredRatings& clusters, int system, const std::string& systemName,
+                                     const std::vector<std::string>& names, const BootstrapPlan& plan) {
   std::vector<AgreementRow> rows;
+  const auto add = [&](AgreementMeasure measure, const std::string& name,
+                       const ClusteredRatings& ratings, std::vector<std::string> raters,
+                       bool pairwise) {
+    AgreementRow row = statisticOf(measure, ratings, 0, 1, plan);
+    row.system = system;
+    row.systemName = systemName;
+    row.measure = name;
+    row.raters = std::move(raters);
+    row.pairwise = pairwise;
+    rows.push_back(std::move(row));
+  };
   if (names.size() > 2)
-    rows.push_back({system, systemName, "percent agreement", names, percentAgreement(table)});
+    add(AgreementMeasure::percentAgreement, "percent agreement", clusters, names, false);
   for (size_t a = 0; a < names.size(); ++a) {
     for (size_t b = a + 1; b < names.size(); ++b) {
-      RatingTable pair;
-      for (const auto& item : table) pair.push_back({item[a], item[b]});
-      rows.push_back(
-          {system, systemName, "percent agreement", {names[a], names[b]}, percentAgreement(pair), true});
-      rows.push_back(
-          {system, systemName, "Cohen's kappa", {names[a], names[b]}, cohensKappa(table, a, b), true});
+      const ClusteredRatings pair = columnsOf(clusters, a, b);
+      add(AgreementMeasure::percentAgreement, "percent agreement", pair, {names[a], names[b]},
+          true);
+      add(AgreementMeasure::cohensKappa, "Cohen's kappa", pair, {names[a], names[b]}, true);
     }
   }
-  rows.push_back({system, systemName, "Fleiss' kappa", names, fleissKappa(table)});
-  rows.push_back({system, systemName, "Krippendorff's alpha", names, krippendorffsAlpha(table)});
+  add(AgreementMeasure::fleissKappa, "Fleiss' kappa", clusters, names, false);
+  add(AgreementMeasure::krippendorffsAlpha, "Krippendorff's alpha", clusters, names, false);
   return rows;
 }
 
@@ -110,31 +155,44 @@ void checkSameDataSet(const std::vector<RaterResults>& raters) {
   }
 }
 
-std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters) {
+std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters,
+                                        const BootstrapPlan& plan) {
   std::vector<std::string> names;
   for (const RaterResults& rater : raters) names.push_back(rater.rater);
+  // Items come landmark by landmark: a new cluster starts where the
+  // landmark changes.
   const std::vector<std::string> systems = systemsOf(raters.front().landmarks);
-  std::vector<RatingTable> bySystem(systems.size());
-  RatingTable allSystems;
+  std::vector<ClusteredRatings> bySystem(systems.size());
+  ClusteredRatings allSystems;
+  std::vector<const LandmarkJudgements*> clusterLandmark(systems.size(), nullptr);
+  const LandmarkJudgements* allSystemsLandmark = nullptr;
   for (const Item& item : itemsOf(raters)) {
     std::vector<std::optional<int>> ratings;
     for (const RaterResults& rater : raters) ratings.push_back(category(answerOf(rater, item)));
-    bySystem[item.system].push_back(ratings);
-    allSystems.push_back(std::move(ratings));
+    if (clusterLandmark[item.system] != item.landmark) {
+      bySystem[item.system].emplace_back();
+      clusterLandmark[item.system] = item.landmark;
+    }
+    bySystem[item.system].back().push_back(ratings);
+    if (allSystemsLandmark != item.landmark) {
+      allSystems.emplace_back();
+      allSystemsLandmark = item.landmark;
+    }
+    allSystems.back().push_back(std::move(ratings));
   }
   std::vector<AgreementRow> rows;
   for (int system = 0; system < static_cast<int>(systems.size()); ++system) {
-    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, systems[system], names);
+    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, systems[system], names, plan);
     rows.insert(rows.end(), systemRows.begin(), systemRows.end());
   }
-  std::vector<AgreementRow> overall = statistics(allSystems, -1, "all systems", names);
+  std::vector<AgreementRow> overall = statistics(allSystems, -1, "all systems", names, plan);
   rows.insert(rows.end(), overall.begin(), overall.end());
   return rows;
 }
 
 std::vector<Disagreement> findDisagreements(const std::vector<RaterResults>& raters) {
   std::vector<Disagreement> disagreements;
-  for (const Item& item : itemsOf(raters)) {
+  for (const Item& item : itemsOf(raters, true)) {
     Disagreement disagreement;
     bool match = false, mismatch = false;
     for (const RaterResults& rater : raters) {
@@ -149,6 +207,7 @@ std::vector<Disagreement> findDisagreements(const std::vector<RaterResults>& rat
     disagreement.systemName = item.landmark->systems[item.system];
     disagreement.rowImage = item.landmark->imageNames[item.row];
     disagreement.columnImage = item.landmark->imageNames[item.column];
+    disagreement.selfPair = item.row == item.column;
     disagreements.push_back(std::move(disagreement));
   }
   return disagreements;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "report/cluster_bootstrap.h"
 #include "report/rater_agreement.h"
 #include "report/rater_results.h"
 
@@ -25,6 +26,9 @@ struct AgreementRow {
   std::vector<std::string> raters;   // the two raters of a pair, or every rater
   Agreement agreement;
   bool pairwise = false;             // a statistic of the pair in raters
+  // Cluster bootstrap 95% interval: landmarks resampled with all their
+  // items, since one landmark's pairs share photographs (cluster_bootstrap.h).
+  std::optional<ShareInterval> cluster;
 };
 
 // Per system and over all systems: percent agreement of all raters (left
@@ -32,15 +36,20 @@ struct AgreementRow {
 // for each pair of raters, Fleiss' kappa over the
 // items every rater judged, and Krippendorff's alpha over the items at least
 // two raters judged.
-std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters);
+std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters,
+                                        const BootstrapPlan& plan = defaultBootstrap);
 
-// An item on which two raters gave different answers.
+// An ordered pair on which two raters gave different answers. Pairs of an
+// image with itself are no items of the statistics, but a rater who judged
+// one a mismatch differs from the others all the same: they are listed too,
+// marked.
 struct Disagreement {
   std::string landmark;
   int system = 0;
   std::string systemName;
   std::string rowImage;
   std::string columnImage;
+  bool selfPair = false;
   std::vector<Answer> answers;  // by rater, in the raters' order
 };
 

@@ -47,10 +47,7 @@ ReportOptions parseReportOptions(const std::vector<std::string>& arguments) {
   if (options.raters.empty()) throw UsageError("no results folder given");
   if (options.raters.size() > 1 && !outGiven)
     throw UsageError("several results folders need --out OUT for the report");
-  if (!outGiven) {
-    options.out = options.raters.front().folder / reportFolderName;
-    options.outIsDefault = true;
-  }
+  if (!outGiven) options.out = options.raters.front().folder / reportFolderName;
   std::set<std::string> names;
   for (const ReportOptions::Rater& rater : options.raters)
     if (!names.insert(rater.name).second)

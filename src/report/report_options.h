@@ -14,7 +14,6 @@ struct ReportOptions {
   };
   std::vector<Rater> raters;        // in command-line order
   std::filesystem::path out;        // where the report goes; FOLDER/report with one folder
-  bool outIsDefault = false;        // out is FOLDER/report, not given by --out
   std::string dataSet;              // names the data set in the figure's title; may be empty
   bool help = false;                // --help: print the usage and do nothing else
 };

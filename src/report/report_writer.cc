@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -14,6 +15,15 @@ const std::string recordEnd = "\r\n";
 const std::string stagingFolderPrefix = ".report-";
 constexpr int maxStagingAttempts = 100;
 const std::string stagingOldSuffix = "-old";
+const std::string pagePngPrefix = "summary-page-";
+const std::string pagePngSuffix = ".png";
+// Every fixed file name a report holds, and those earlier versions wrote
+// ("summary.png", all pages in one image), so that their reports are
+// replaced too.
+const std::vector<std::string> reportFileNames = {
+    "judgements.csv", "summary.csv", "summary.pdf",   "summary.svg",       "figure.pdf",
+    "figure.svg",     "figure.png",  "agreement.csv", "disagreements.csv", "evidence.csv",
+    "summary.png"};
 
 std::string joinRecord(const std::vector<std::string>& fields) {
   std::string record;
@@ -24,20 +34,21 @@ std::string joinRecord(const std::vector<std::string>& fields) {
   return record + recordEnd;
 }
 
+// Statistics such as kappa come out of subtractions of equal terms as
+// -2.5e-16 where they are 0; nothing the report computes means anything
+// below 1e-12, so such remainders are written as 0.
+constexpr double roundingNoise = 1e-12;
+
 std::string number(std::optional<double> value) {
   if (!value) return "";
   std::ostringstream text;
-  text << *value;
+  text << (std::abs(*value) < roundingNoise ? 0.0 : *value);
   return text.str();
 }
 
 std::string answerField(Answer answer) {
   if (answer == Answer::unjudged) return "";
   return answer == Answer::match ? "1" : "0";
-}
-
-std::string systemField(const AgreementRow& row) {
-  return row.systemName;
 }
 
 // A new folder named after the process, so that two reports of the same
@@ -84,22 +95,19 @@ void replaceFolder(const fs::path& staging, const fs::path& target) {
 }
 
 // Throws unless target is absent or may be replaced.
-void checkReplaceable(const fs::path& target, bool replaceAnything) {
+void checkReplaceable(const fs::path& target) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(target, error);
   if (!fs::exists(status)) return;
   if (!fs::is_directory(status))
     throw ReportError(target.string() + ": exists and is not a folder; the report needs a folder");
-  if (replaceAnything) return;
   for (const fs::directory_entry& entry : fs::directory_iterator(target, error)) {
     const std::string name = entry.path().filename().string();
-    const bool reportFile = entry.is_regular_file() && std::find(reportFileNames.begin(),
-                                                                 reportFileNames.end(),
-                                                                 name) != reportFileNames.end();
+    const bool reportFile = entry.is_regular_file() && isReportFileName(name);
     if (!reportFile)
       throw ReportError(target.string() + ": exists and holds " + quotedExcerpt(name) +
-                        ", which is not part of a report; give a new folder or an earlier "
-                        "report's");
+                        ", which is not part of a report; move it away, or give a new folder or "
+                        "an earlier report's with --out");
   }
   if (error) throw ReportError(target.string() + ": cannot be listed: " + error.message());
 }
@@ -118,7 +126,7 @@ std::string csvField(const std::string& text) {
 
 std::string judgementsCsv(const std::vector<RaterResults>& raters) {
   std::string csv =
-      joinRecord({"landmark", "system", "row image", "column image", "answer", "rater"});
+      joinRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
       for (size_t system = 0; system < landmark.systems.size(); ++system) {
@@ -136,82 +144,111 @@ std::string judgementsCsv(const std::vector<RaterResults>& raters) {
   return csv;
 }
 
-std::string summaryCsv(const std::vector<RaterSummary>& summaries) {
-  // The first nine columns are those of earlier versions, in their order.
+std::string summaryCsv(const std::vector<RaterSummary>& summaries, const BootstrapPlan& plan) {
+  enum Column {
+    scope, landmark, system, status, pairsJudged, pairsMatched, share, distinctShare,
+    symmetryAgreement, pairsTotal, shareWilsonLow, shareWilsonHigh, distinctPairsJudged,
+    distinctPairsMatched, distinctShareWilsonLow, distinctShareWilsonHigh, macroDistinctShare,
+    landmarksAveraged, rater, shareClusterLow, shareClusterHigh, distinctShareClusterLow,
+    distinctShareClusterHigh, macroClusterLow, macroClusterHigh, bootstrapResamples,
+    bootstrapSeed, columnCount
+  };
+  // The columns of earlier versions keep their places; the bootstrap's follow.
   const std::vector<std::string> header = {"scope",
                                            "landmark",
                                            "system",
                                            "status",
-                                           "pairs judged",
-                                           "pairs judged a match",
+                                           "pairs_judged",
+                                           "pairs_matched",
                                            "share",
-                                           "share over distinct images",
-                                           "symmetry agreement",
-                                           "pairs total",
-                                           "share_ci_low",
-                                           "share_ci_high",
-                                           "distinct pairs judged",
-                                           "distinct pairs judged a match",
-                                           "distinct_share_ci_low",
-                                           "distinct_share_ci_high",
-                                           "macro share over distinct images",
-                                           "landmarks averaged",
-                                           "rater"};
+                                           "distinct_share",
+                                           "symmetry_agreement",
+                                           "pairs_total",
+                                           "share_wilson_low",
+                                           "share_wilson_high",
+                                           "distinct_pairs_judged",
+                                           "distinct_pairs_matched",
+                                           "distinct_share_wilson_low",
+                                           "distinct_share_wilson_high",
+                                           "macro_distinct_share",
+                                           "landmarks_averaged",
+                                           "rater",
+                                           "share_cluster_low",
+                                           "share_cluster_high",
+                                           "distinct_share_cluster_low",
+                                           "distinct_share_cluster_high",
+                                           "macro_distinct_share_cluster_low",
+                                           "macro_distinct_share_cluster_high",
+                                           "bootstrap_resamples",
+                                           "bootstrap_seed"};
+  const auto intervalInto = [](std::vector<std::string>& fields, int low,
+                               const std::optional<ShareInterval>& interval) {
+    if (!interval) return;
+    fields[low] = number(interval->low);
+    fields[low + 1] = number(interval->high);
+  };
   std::string csv = joinRecord(header);
   for (const RaterSummary& summary : summaries) {
     for (const SummaryRow& row : summary.rows) {
-      std::vector<std::string> fields(header.size());
-      fields[0] = row.overAllLandmarks ? "all landmarks" : "landmark";
-      fields[1] = row.landmark;
-      fields[2] = row.systemName;
-      fields[3] = blockStatusName(row.status);
+      std::vector<std::string> fields(columnCount);
+      fields[scope] = row.overAllLandmarks ? "all landmarks" : "landmark";
+      fields[landmark] = row.landmark;
+      fields[system] = row.systemName;
+      fields[status] = blockStatusName(row.status);
+      if (row.pairsTotal > 0) fields[pairsTotal] = std::to_string(row.pairsTotal);
       if (row.counts) {
         const JudgementCounts& counts = *row.counts;
-        const std::optional<ShareInterval> share = counts.shareInterval();
-        const std::optional<ShareInterval> distinct = counts.distinctShareInterval();
-        fields[4] = std::to_string(counts.pairsJudged);
-        fields[5] = std::to_string(counts.pairsMatched);
-        fields[6] = number(counts.share());
-        fields[7] = number(counts.distinctShare());
-        fields[8] = number(counts.symmetryAgreement());
-        fields[9] = std::to_string(counts.pairsTotal);
-        fields[10] = share ? number(share->low) : "";
-        fields[11] = share ? number(share->high) : "";
-        fields[12] = std::to_string(counts.distinctPairsJudged);
-        fields[13] = std::to_string(counts.distinctPairsMatched);
-        fields[14] = distinct ? number(distinct->low) : "";
-        fields[15] = distinct ? number(distinct->high) : "";
+        fields[pairsJudged] = std::to_string(counts.pairsJudged);
+        fields[pairsMatched] = std::to_string(counts.pairsMatched);
+        fields[share] = number(counts.share());
+        fields[distinctShare] = number(counts.distinctShare());
+        fields[symmetryAgreement] = number(counts.symmetryAgreement());
+        intervalInto(fields, shareWilsonLow, counts.shareInterval());
+        fields[distinctPairsJudged] = std::to_string(counts.distinctPairsJudged);
+        fields[distinctPairsMatched] = std::to_string(counts.distinctPairsMatched);
+        intervalInto(fields, distinctShareWilsonLow, counts.distinctShareInterval());
       }
       if (row.overAllLandmarks) {
-        fields[16] = number(row.macroDistinctShare);
-        fields[17] = std::to_string(row.landmarksAveraged);
+        fields[macroDistinctShare] = number(row.macroDistinctShare);
+        fields[landmarksAveraged] = std::to_string(row.landmarksAveraged);
+        intervalInto(fields, shareClusterLow, row.shareCluster);
+        intervalInto(fields, distinctShareClusterLow, row.distinctShareCluster);
+        intervalInto(fields, macroClusterLow, row.macroDistinctShareCluster);
+        fields[bootstrapResamples] = std::to_string(plan.resamples);
+        fields[bootstrapSeed] = std::to_string(plan.seed);
       }
-      fields[18] = summary.rater;
+      fields[rater] = summary.rater;
       csv += joinRecord(fields);
     }
   }
   return csv;
 }
 
-std::string agreementCsv(const std::vector<AgreementRow>& rows) {
-  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value"});
+std::string agreementCsv(const std::vector<AgreementRow>& rows, const BootstrapPlan& plan) {
+  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value",
+                                "cluster_low", "cluster_high", "bootstrap_resamples",
+                                "bootstrap_seed"});
   for (const AgreementRow& row : rows) {
-    csv += joinRecord({systemField(row), row.measure, row.pairwise ? row.raters[0] : "",
+    const std::optional<ShareInterval>& interval = row.cluster;
+    csv += joinRecord({row.systemName, row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
-                       number(row.agreement.value)});
+                       number(row.agreement.value), interval ? number(interval->low) : "",
+                       interval ? number(interval->high) : "", std::to_string(plan.resamples),
+                       std::to_string(plan.seed)});
   }
   return csv;
 }
 
 std::string disagreementsCsv(const std::vector<std::string>& raters,
                              const std::vector<Disagreement>& disagreements) {
-  std::vector<std::string> header = {"landmark", "system", "row image", "column image"};
+  std::vector<std::string> header = {"landmark", "system", "row_image", "column_image",
+                                     "self_pair"};
   header.insert(header.end(), raters.begin(), raters.end());
   std::string csv = joinRecord(header);
   for (const Disagreement& disagreement : disagreements) {
-    std::vector<std::string> fields = {disagreement.landmark,
-                                       disagreement.systemName,
-                                       disagreement.rowImage, disagreement.columnImage};
+    std::vector<std::string> fields = {
+        disagreement.landmark, disagreement.systemName, disagreement.rowImage,
+        disagreement.columnImage, disagreement.selfPair ? "1" : "0"};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
     csv += joinRecord(fields);
   }
@@ -221,9 +258,9 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
 std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
                                const VerificationRule& rule) {
   std::string csv = joinRecord({"rater", "system", "verdict", "pairs", "verified",
-                                "not verified", "rule min inlier ratio", "rule min inliers",
-                                "ransac_threshold_px", "ground-truth pairs",
-                                "mean accuracy 1px", "mean accuracy 3px", "mean accuracy 5px"});
+                                "not_verified", "rule_min_inlier_ratio", "rule_min_inliers",
+                                "ransac_threshold_px", "ground_truth_pairs",
+                                "mean_accuracy_1px", "mean_accuracy_3px", "mean_accuracy_5px"});
   for (const RaterEvidence& rater : evidence) {
     for (const SystemEvidence& system : rater.systems) {
       std::string thresholds;
@@ -245,12 +282,26 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
   return csv;
 }
 
+std::string pagePngName(int page, int pageCount) {
+  const size_t digits = std::max<size_t>(2, std::to_string(pageCount).size());
+  std::string number = std::to_string(page + 1);
+  number.insert(0, digits - std::min(digits, number.size()), '0');
+  return pagePngPrefix + number + pagePngSuffix;
+}
 
-void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files,
-                       bool replaceAnything) {
+bool isReportFileName(const std::string& name) {
+  if (std::find(reportFileNames.begin(), reportFileNames.end(), name) != reportFileNames.end())
+    return true;
+  const size_t numberLength = name.size() - std::min(name.size(), pagePngPrefix.size() + pagePngSuffix.size());
+  return numberLength > 0 && name.rfind(pagePngPrefix, 0) == 0 &&
+         name.compare(name.size() - pagePngSuffix.size(), pagePngSuffix.size(), pagePngSuffix) == 0 &&
+         name.find_first_not_of("0123456789", pagePngPrefix.size()) == name.size() - pagePngSuffix.size();
+}
+
+void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files) {
   fs::path target = reportFolder.lexically_normal();
   if (!target.has_filename()) target = target.parent_path();
-  checkReplaceable(target, replaceAnything);
+  checkReplaceable(target);
   const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const fs::path staging = makeStagingFolder(parent);
   try {

@@ -29,11 +29,13 @@ struct RaterSummary {
   std::string rater;
   std::vector<SummaryRow> rows;
 };
-std::string summaryCsv(const std::vector<RaterSummary>& summaries);
+std::string summaryCsv(const std::vector<RaterSummary>& summaries,
+                       const BootstrapPlan& plan = defaultBootstrap);
 
 // "agreement.csv": one record per statistic; rater_a and rater_b name the
 // pair of a pairwise one and are empty for one over all raters.
-std::string agreementCsv(const std::vector<AgreementRow>& rows);
+std::string agreementCsv(const std::vector<AgreementRow>& rows,
+                         const BootstrapPlan& plan = defaultBootstrap);
 
 // "disagreements.csv": landmark, system, row image, column image, then one
 // column per rater with its answer (1, 0, or empty when not judged).
@@ -58,16 +60,19 @@ struct ReportFile {
 // The sub-folder of a results folder that holds its report by default.
 inline const std::string reportFolderName = "report";
 
-// Every file name a report may hold.
-inline const std::vector<std::string> reportFileNames = {
-    "judgements.csv", "summary.csv",       "summary.pdf",  "summary.svg",
-    "summary.png",    "agreement.csv",     "disagreements.csv", "evidence.csv"};
+// The name of report page `page` (from 0) of pageCount as a PNG:
+// "summary-page-01.png" and on, numbered with as many digits as the last
+// page needs, so that they sort in page order.
+std::string pagePngName(int page, int pageCount);
+
+// Whether name is a file a report writes, or an earlier version wrote.
+bool isReportFileName(const std::string& name);
 
 // Writes files into a fresh hidden folder beside reportFolder and then
 // renames it into place, replacing an earlier report. A failure leaves the
-// earlier report as it was and throws ReportError. Unless replaceAnything
-// (for a results folder's own report/ folder), an existing reportFolder is
+// earlier report as it was and throws ReportError. An existing
+// reportFolder, given or the results folder's own report/ folder, is
 // replaced only when it holds nothing but files of a report, so that a
-// mistyped OUT cannot take other work with it.
+// mistyped OUT or a note kept beside a report cannot be taken with it.
 void writeReportFolder(const std::filesystem::path& reportFolder,
-                       const std::vector<ReportFile>& files, bool replaceAnything);
+                       const std::vector<ReportFile>& files);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "report/answer_matrices.h"
 #include "report/figure_style.h"
@@ -16,9 +17,13 @@ constexpr double footerHeight = 12;
 constexpr double contentWidth = page.width - 2 * margin;
 constexpr double contentBottom = page.height - margin - footerHeight;
 constexpr double usableHeight = contentBottom - margin;
-constexpr double legendTop = 30;  // below the title, within the overview
-constexpr double chartsTop = legendTop + 26;
-constexpr double chartHeight = 190;
+constexpr double titleHeight = 20;
+constexpr double sessionLineHeight = 11;
+constexpr double legendHeight = 20;
+constexpr double chartHeight = 230;
+constexpr double pngPixelsPerPoint = 2;
+// The smallest cell at which a landmark's raters are put on one page.
+constexpr double minSharedCell = 4.5;
 constexpr double panelGap = 20;
 // A landmark narrower than the page shares its row with the next.
 constexpr double sectionGap = 24;
@@ -27,7 +32,7 @@ constexpr double sectionGap = 24;
 struct Block {
   double width = contentWidth;
   double height = 0;
-  std::function<void(cairo_t*, double left, double top)> draw;
+  std::function<void(Canvas& canvas, double left, double top)> draw;
 };
 
 struct Placement {
@@ -36,44 +41,53 @@ struct Placement {
   double top;
 };
 
-void drawLegend(cairo_t* cairo, double top) {
+void drawLegend(Canvas& canvas, double top) {
   double x = margin;
   const double swatch = 8;
   for (const auto& [colour, label] :
        std::vector<std::pair<RgbColour, std::string>>{{matchColour, "match (1)"},
                                                       {mismatchColour, "mismatch (0)"},
                                                       {unjudgedColour, "not judged"}}) {
-    fillRectangle(cairo, x, top, swatch, swatch, colour);
+    fillRectangle(canvas, x, top, swatch, swatch, colour);
     x += swatch + 4;
-    drawText(cairo, label, x, top + 7, bodyStyle);
+    canvas.drawText(label, x, top + 7, bodyStyle);
     x += textWidth(label, bodyStyle) + 14;
   }
-  const std::string bars =
-      "bars: share of pairs of distinct images judged a match, pooled over the landmarks; "
-      "whiskers: Wilson 95% interval; diamond: macro average over landmarks";
-  drawText(cairo, figureLabel(bars, margin + contentWidth - x, smallStyle), x, top + 7,
-           smallStyle);
+  const std::string note =
+      "matrices: every ordered pair; shares in captions, bars and tables: pairs of distinct "
+      "images";
+  canvas.drawText(figureLabel(note, margin + contentWidth - x, smallStyle), x, top + 7,
+                  smallStyle);
 }
+
+// A chart of the overview and the width it needs.
+struct Chart {
+  double width;
+  std::function<void(Canvas&, const ChartBox&)> draw;
+};
 
 class FigureLayout {
  public:
   explicit FigureLayout(const SummaryFigureInput& input) : input(input) {
-    blocks.push_back(overview());
-    for (size_t r = 0; r < input.raters->size(); ++r)
-      for (const LandmarkJudgements& landmark : (*input.raters)[r].landmarks)
-        addLandmark(landmark, r);
+    blocks.push_back(header());
+    for (const std::vector<Chart>& row : chartRows()) blocks.push_back(chartRow(row));
+    // A landmark's raters one below the other, so that they can be compared.
+    const std::vector<RaterResults>& raters = *input.raters;
+    for (size_t l = 0; l < raters.front().landmarks.size(); ++l)
+      for (size_t r = 0; r < raters.size(); ++r)
+        addLandmark(landmarkOf(raters[r], raters.front().landmarks[l].name), r, r == 0);
     paginate();
   }
 
   int pageCount() const { return static_cast<int>(pages.size()); }
 
-  void paint(cairo_t* cairo, int pageIndex) const {
+  void paint(Canvas& canvas, int pageIndex) const {
     for (const Placement& placed : pages[pageIndex])
-      blocks[placed.block].draw(cairo, placed.left, placed.top);
+      blocks[placed.block].draw(canvas, placed.left, placed.top);
     const double baseline = page.height - margin + 4;
-    drawText(cairo, figureLabel(input.title, contentWidth * 0.7, smallStyle), margin, baseline,
-             smallStyle);
-    drawText(cairo,
+    canvas.drawText(figureLabel(input.title, contentWidth * 0.7, smallStyle), margin, baseline,
+                    smallStyle);
+    canvas.drawText(
              "page " + std::to_string(pageIndex + 1) + " of " + std::to_string(pageCount()),
              page.width - margin, baseline, smallStyle, TextAlign::right);
   }
@@ -81,58 +95,117 @@ class FigureLayout {
  private:
   bool severalRaters() const { return input.raters->size() > 1; }
 
-  // Title, legend and the charts side by side.
-  Block overview() const {
+  std::vector<Chart> charts() const {
+    const size_t raterCount = input.raters->size();
+    const int systemCount = systemCountOf(input.summaries->front());
+    std::vector<Chart> all = {{shareBarsWidth(raterCount, systemCount), [this](Canvas& canvas, const ChartBox& box) {
+                                 drawShareBars(canvas, *input.summaries, box);
+                               }}};
+    if (severalRaters())
+      all.push_back({raterAgreementWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
+                       drawRaterAgreement(canvas, *input.agreement, input.raters->size(), box);
+                     }});
+    if (!input.evidence->empty())
+      all.push_back({verdictEvidenceWidth(input.evidence->size(), systemCount),
+                     [this](Canvas& canvas, const ChartBox& box) {
+                       drawVerdictEvidence(canvas, *input.evidence, input.rule, box);
+                     }});
+    return all;
+  }
+
+  // The charts in rows as wide as the page, each row's charts widened to
+  // fill it.
+  std::vector<std::vector<Chart>> chartRows() const {
+    std::vector<std::vector<Chart>> rows(1);
+    double used = 0;
+    for (Chart& chart : charts()) {
+      chart.width = std::min(chart.width, contentWidth);
+      if (!rows.back().empty() && used + panelGap + chart.width > contentWidth) {
+        rows.emplace_back();
+        used = 0;
+      }
+      used += (rows.back().empty() ? 0 : panelGap) + chart.width;
+      rows.back().push_back(chart);
+    }
+    return rows;
+  }
+
+  // Title, sessions and legend.
+  Block header() const {
     Block block;
-    block.height = chartsTop + chartHeight;
-    block.draw = [this](cairo_t* cairo, double, double top) {
-      drawText(cairo, figureLabel(input.title, contentWidth, titleStyle), margin, top + 14,
-               titleStyle);
-      std::string raters;
-      for (const RaterResults& rater : *input.raters)
-        raters += (raters.empty() ? "" : ", ") + rater.rater;
-      drawText(cairo,
-               figureLabel((severalRaters() ? "raters: " : "rater: ") + raters, contentWidth,
-                           bodyStyle),
-               margin, top + 26, bodyStyle);
-      drawLegend(cairo, top + legendTop);
-      std::vector<std::function<void(const ChartBox&)>> charts = {
-          [&](const ChartBox& box) { drawShareBars(cairo, *input.summaries, box); }};
-      if (!input.evidence->empty())
-        charts.push_back([&](const ChartBox& box) {
-          drawVerdictEvidence(cairo, *input.evidence, input.rule, box);
-        });
-      if (severalRaters())
-        charts.push_back([&](const ChartBox& box) {
-          drawRaterAgreement(cairo, *input.agreement, input.raters->size(), box);
-        });
-      const double width = (contentWidth - panelGap * (charts.size() - 1)) / charts.size();
-      for (size_t i = 0; i < charts.size(); ++i)
-        charts[i]({margin + i * (width + panelGap), top + chartsTop, width, chartHeight});
+    const std::vector<std::string> sessionLines =
+        wrappedLines(input.sessions, contentWidth, bodyStyle);
+    block.height = titleHeight + sessionLines.size() * sessionLineHeight + 4 + legendHeight;
+    block.draw = [this, sessionLines, height = block.height](Canvas& canvas, double, double top) {
+      canvas.drawText(figureLabel(input.title, contentWidth, titleStyle), margin, top + 14,
+                      titleStyle);
+      for (size_t l = 0; l < sessionLines.size(); ++l)
+        canvas.drawText(sessionLines[l], margin, top + titleHeight + 8 + l * sessionLineHeight,
+                        bodyStyle);
+      drawLegend(canvas, top + height - legendHeight + 2);
     };
     return block;
   }
 
-  // The landmark's lines of matrices, its heading above the first.
-  void addLandmark(const LandmarkJudgements& landmark, size_t rater) {
-    const MatrixLayout layout = layOutMatrices(landmark, contentWidth, usableHeight);
+  // A row of charts, widened to fill the page's width.
+  static Block chartRow(const std::vector<Chart>& row) {
+    Block block;
+    block.height = chartHeight + panelGap;
+    block.draw = [row](Canvas& canvas, double, double top) {
+      double natural = 0;
+      for (const Chart& chart : row) natural += chart.width;
+      const double stretch = (contentWidth - panelGap * (row.size() - 1)) / natural;
+      double left = margin;
+      for (const Chart& chart : row) {
+        const double width = chart.width * stretch;
+        chart.draw(canvas, {left, top, width, chartHeight});
+        left += width + panelGap;
+      }
+    };
+    return block;
+  }
+
+  // The raters of a landmark share a page when their matrices stay
+  // readable so; otherwise each rater's take the page's height.
+  MatrixLayout layoutFor(const LandmarkJudgements& landmark) const {
+    const size_t raterCount = input.raters->size();
+    if (raterCount > 1) {
+      const MatrixLayout shared =
+          layOutMatrices(landmark, contentWidth, usableHeight / raterCount - sectionGap);
+      if (shared.cell >= minSharedCell) return shared;
+    }
+    return layOutMatrices(landmark, contentWidth, usableHeight);
+  }
+
+  static const LandmarkJudgements& landmarkOf(const RaterResults& rater, const std::string& name) {
+    for (const LandmarkJudgements& landmark : rater.landmarks)
+      if (landmark.name == name) return landmark;
+    throw ReportError("landmark " + quotedExcerpt(name) + " is missing from rater " +
+                      quotedExcerpt(rater.rater));
+  }
+
+  // The landmark's lines of matrices of one rater, the landmark's heading
+  // above the first rater's first.
+  void addLandmark(const LandmarkJudgements& landmark, size_t rater, bool firstRater) {
+    const MatrixLayout layout = layoutFor(landmark);
     const size_t n = landmark.imageNames.size();
-    std::string heading = landmark.name + "  ·  " + std::to_string(n) +
-                          (n == 1 ? " image" : " images");
-    if (severalRaters()) heading += " (" + (*input.raters)[rater].rater + ")";
+    const std::string heading = landmark.name + "  ·  " + std::to_string(n) +
+                                (n == 1 ? " image" : " images");
+    const std::string raterName = severalRaters() ? (*input.raters)[rater].rater : "";
     const int systemCount = static_cast<int>(landmark.systems.size());
     for (int first = 0; first < systemCount; first += layout.perLine) {
       Block block;
-      const bool opensSection = first == 0;
+      const bool opensSection = first == 0 && firstRater;
       block.width = layout.perLine < systemCount ? contentWidth : matrixLineWidth(layout, n);
       block.height = (opensSection ? sectionHeadingHeight : 0) + matrixLineHeight(layout, n);
-      block.draw = [&landmark, layout, first, opensSection, heading, width = block.width](
-                       cairo_t* cairo, double left, double top) {
+      block.draw = [&landmark, layout, first, opensSection, heading, raterName,
+                    width = block.width](Canvas& canvas, double left, double top) {
         if (opensSection) {
-          drawText(cairo, figureLabel(heading, width, headingStyle), left, top + 12, headingStyle);
+          canvas.drawText(figureLabel(heading, width, headingStyle), left, top + 12,
+                          headingStyle);
           top += sectionHeadingHeight;
         }
-        drawMatrixLine(cairo, landmark, layout, first, left, top);
+        drawMatrixLine(canvas, landmark, layout, first, left, top, raterName);
       };
       blocks.push_back(block);
     }
@@ -151,7 +224,7 @@ class FigureLayout {
         rowHeight = std::max(rowHeight, block.height);
         continue;
       }
-      double top = rowTop + rowHeight + (b == 1 ? panelGap : 0);
+      double top = rowTop + rowHeight;
       if (top + block.height > contentBottom && !pages.back().empty()) {
         pages.emplace_back();
         top = margin;
@@ -170,12 +243,20 @@ class FigureLayout {
 
 }  // namespace
 
+SummaryPages layOutSummaryPages(const SummaryFigureInput& input) {
+  const auto layout = std::make_shared<FigureLayout>(input);
+  return {layout->pageCount(),
+          [layout](Canvas& canvas, int pageIndex) { layout->paint(canvas, pageIndex); }};
+}
+
 SummaryFigure drawSummaryFigure(const SummaryFigureInput& input) {
-  const FigureLayout layout(input);
+  const SummaryPages pages = layOutSummaryPages(input);
   SummaryFigure figure;
-  figure.pageCount = layout.pageCount();
-  figure.files = renderFigure(figure.pageCount, page, [&](cairo_t* cairo, int pageIndex) {
-    layout.paint(cairo, pageIndex);
-  });
+  figure.pageCount = pages.pageCount;
+  figure.pdf = renderPdf(figure.pageCount, page, pages.paint, "summary.pdf");
+  figure.svg = renderSvg(figure.pageCount, page, pages.paint);
+  for (int p = 0; p < figure.pageCount; ++p)
+    figure.pagePngs.push_back(
+        renderPng(p, page, pngPixelsPerPoint, pages.paint, pagePngName(p, figure.pageCount)));
   return figure;
 }

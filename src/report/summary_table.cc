@@ -28,8 +28,10 @@ const std::vector<Column> columns = {
     {"judged a match", Align::right},
     {"share", Align::right},
     {"share over distinct", Align::right},
-    {"95% interval", Align::left},
+    {"Wilson 95%", Align::left},
+    {"cluster 95%", Align::left},
     {"macro over landmarks", Align::right},
+    {"macro cluster 95%", Align::left},
     {"symmetry agreement", Align::right},
 };
 
@@ -93,7 +95,9 @@ std::vector<std::string> cellsOf(const SummaryRow& row) {
   cells.insert(cells.end(),
                {pairsJudged(counts), std::to_string(counts.pairsMatched), percent(counts.share()),
                 percent(counts.distinctShare()), interval(counts.distinctShareInterval()),
+                row.overAllLandmarks ? interval(row.distinctShareCluster) : "",
                 row.overAllLandmarks ? percent(row.macroDistinctShare) : "",
+                row.overAllLandmarks ? interval(row.macroDistinctShareCluster) : "",
                 percent(counts.symmetryAgreement())});
   return cells;
 }

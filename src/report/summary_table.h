@@ -8,8 +8,10 @@
 // The summary as an aligned text table for the console: one line per
 // landmark and system, a rule, then one line per system over all
 // landmarks. Shares are percentages with one decimal, the share over
-// distinct images with its Wilson 95% interval, and over all landmarks also
-// its macro average (each landmark weighing the same); "-" stands for a
+// distinct images with its Wilson 95% interval (pairs taken as independent),
+// and over all landmarks also its cluster bootstrap 95% interval (landmarks
+// resampled) and its macro average (each landmark weighing the same) with
+// its own cluster interval; "-" stands for a
 // share with nothing to count. A block in progress shows "judged of total"
 // pairs; a block without answers shows its status ("not started" or
 // "missing") instead of its counts.

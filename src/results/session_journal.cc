@@ -90,12 +90,13 @@ class LineReader {
   void read(const std::string& text, Journal& journal) const {
     const std::vector<std::string> fields = this->fields(text);
     const std::string& tag = fields[0];
+    const bool systemsNamed = !journal.systems.empty();
     if (tag == systemsTag) {
       if (!namesSystems) fail("a systems record in a journal of version 1, which judges the four built-in systems");
-      if (!journal.systems.empty() || !journal.listing.empty()) fail("a systems record after the first record");
+      if (systemsNamed || !journal.listing.empty()) fail("a systems record after the first record");
       if (fields.size() < 2) fail("a systems record without systems");
       journal.systems.assign(fields.begin() + 1, fields.end());
-    } else if (journal.systems.empty()) {
+    } else if (namesSystems && !systemsNamed) {
       fail("a journal of version 2 must name its systems before anything else");
     } else if (tag == landmarkTag) {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
@@ -168,7 +169,6 @@ Journal readJournal(const std::string& path) {
     if (lineNumber == 1) {
       namesSystems = line == namedSystemsMagicLine;
       if (line != magicLine && !namesSystems) reader.fail("not a matchjudge journal: it begins " + quoted(line));
-      if (namesSystems) journal.systems.clear();  // until its record
     } else if (ended) {
       reader.read(line, journal);
     } else {
@@ -188,13 +188,13 @@ Journal readJournal(const std::string& path) {
     }
     journal.wholeLinesLength = content.size() - text.size() + start;
   }
-  if (journal.systems.empty()) throw JournalError(path + ": a journal of version 2 without its systems record");
+  if (namesSystems && journal.systems.empty()) throw JournalError(path + ": a journal of version 2 without its systems record");
   if (journal.wholeLinesLength == 0) throw JournalError(path + " line 1: not a matchjudge journal");
   return journal;
 }
 
 std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, const JournalListing& listing,
-                                                       std::string& error, const std::vector<std::string>& systems) {
+                                                       std::string& error, const std::vector<std::string>& namedSystems) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, journalMode);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
@@ -202,12 +202,12 @@ std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, 
   }
   std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path));
   std::string header;
-  if (systems == builtInSystemNames()) {
+  if (namedSystems.empty()) {
     header = std::string(magicLine) + '\n';
   } else {
     header = std::string(namedSystemsMagicLine) + '\n';
     std::vector<std::string> fields = {systemsTag};
-    fields.insert(fields.end(), systems.begin(), systems.end());
+    fields.insert(fields.end(), namedSystems.begin(), namedSystems.end());
     header += recordLine(fields);
   }
   for (const auto& [landmark, images] : listing) {

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "features/feature_system.h"
-
 // The journal of a session: every answer and every undo, one line each,
 // on disk before the next pair is computed, so that an interrupted session
 // can be resumed without losing a single judgement.
@@ -57,8 +55,9 @@ struct JournalEvent {
 };
 
 struct Journal {
-  // The judged systems in their order: the four built in for version 1.
-  std::vector<std::string> systems = builtInSystemNames();
+  // The judged systems in their order, as version 2 names them; none for
+  // version 1, whose sessions judged the four built-in systems.
+  std::vector<std::string> systems;
   JournalListing listing;
   std::vector<JournalEvent> events;
   // Bytes up to the end of the last whole record; a torn last line (the
@@ -81,14 +80,13 @@ class SessionJournal {
  public:
   static constexpr const char* fileName = "session.journal";
 
-  // Starts a new journal at path listing the judged systems and the data
-  // set, with its header on the disk; null when the file exists already,
-  // cannot be created or its header cannot be written (error says why;
-  // nothing is left behind). The four built-in systems in their order give
-  // version 1, any other list version 2.
+  // Starts a new journal at path listing the data set, with its header on
+  // the disk; null when the file exists already, cannot be created or its
+  // header cannot be written (error says why; nothing is left behind).
+  // namedSystems: the judged systems, in order, of a session that does not
+  // judge the four built in (version 2); none for one that does (version 1).
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                std::string& error,
-                                                const std::vector<std::string>& systems = builtInSystemNames());
+                                                std::string& error, const std::vector<std::string>& namedSystems = {});
   // Takes the existing journal at path for this process, changing nothing
   // yet; null when it is no regular file or another process holds it (error
   // names that process).

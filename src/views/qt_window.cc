@@ -16,15 +16,36 @@ namespace {
 
 // Filters the whole application, so that no widget of the window sees an
 // auto-repeated key.
+//
+// The X server repeats a held key as a release and a press with the same
+// time stamp. Qt marks such a pair as auto-repeated only when it finds the
+// press already queued as it handles the release; on a busy machine (one
+// core shared with the X server) the press may not have arrived yet, and
+// Qt passes both on as real. A press at the very time stamp of the same
+// key's release is a repeat all the same: no finger releases and presses a
+// key within one millisecond.
 class AutoRepeatFilter : public QObject {
  public:
   using QObject::QObject;
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    const bool isKey = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (isKey && static_cast<QKeyEvent*>(event)->isAutoRepeat()) return true;
-    return QObject::eventFilter(watched, event);
+    const bool isPress = event->type() == QEvent::KeyPress;
+    if (!isPress && event->type() != QEvent::KeyRelease) return QObject::eventFilter(watched, event);
+    const QKeyEvent* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return true;
+    const bool repeat = isPress && !lastWasPress && key->timestamp() == lastTimestamp &&
+                        key->nativeScanCode() == lastScanCode;
+    lastTimestamp = key->timestamp();
+    lastScanCode = key->nativeScanCode();
+    lastWasPress = isPress;
+    return repeat || QObject::eventFilter(watched, event);
   }
+
+ private:
+  // The last key event seen.
+  unsigned long lastTimestamp = 0;
+  quint32 lastScanCode = 0;
+  bool lastWasPress = false;
 };
 
 QWidget* topLevelWindow(const char* windowName) {

@@ -1,6 +1,11 @@
 #include "dataset/image_file.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -49,6 +54,31 @@ TEST(ImageFile, DisplayNameOfANamelessFileEndsInEmptyBrackets) {
   ImageFile imageFile;
   imageFile.setNames("Tower", "data/Tower/.hidden");
   EXPECT_EQ(imageFile.getDisplayName(), "Tower[]");
+}
+
+TEST(LoadImageFile, ReadsAFileAsGreyAndNamesItAfterItsLandmarkAndFile) {
+  const TempFolder folder;
+  const std::string path = folder.file("img_01.png");
+  ASSERT_TRUE(cv::imwrite(path, cv::Mat(6, 8, CV_8UC3, cv::Scalar(90, 90, 90))));
+  ImageFile record;
+  EXPECT_EQ(loadImageFile(record, "Tower", path), "");
+  EXPECT_FALSE(record.isUnloaded());
+  EXPECT_EQ(record.getDisplayName(), "Tower[img_01]");
+  ASSERT_EQ(record.image.type(), CV_8UC1);
+  EXPECT_EQ(record.image.size(), cv::Size(8, 6));
+  EXPECT_EQ(record.image.at<uchar>(0, 0), 90);
+}
+
+TEST(LoadImageFile, WarnsAboutAFileThatIsNoImageAndKeepsItsRecord) {
+  const TempFolder folder;
+  const std::string path = folder.file("notes.txt");
+  std::ofstream(path) << "thumbnails and notes end up in photo folders\n";
+  ImageFile record;
+  EXPECT_EQ(loadImageFile(record, "Tower", path),
+            "warning: not a readable image, judged without features: " + path + "\n");
+  EXPECT_FALSE(record.isUnloaded());
+  EXPECT_TRUE(record.image.empty());
+  EXPECT_EQ(record.getDisplayName(), "Tower[notes]");
 }
 
 }  // namespace

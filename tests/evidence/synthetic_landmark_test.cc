@@ -9,6 +9,8 @@
 #include "evidence/ground_truth.h"
 #include "evidence/pair_evidence.h"
 #include "features/feature_system_factory.h"
+#include "matching/descriptor_matching.h"
+#include "matching/displacement_gradient_filter.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -39,10 +41,11 @@ PairEvidence evidenceOf(const View& row, const View& column, const std::optional
   std::vector<Match> matches;
   std::vector<double> dispgrad;
   double median = 0;
-  system->matchDescriptors(row.keypoints, row.descriptors, column.keypoints, column.descriptors, matches);
-  system->filterByDisplacementGradient(matches, dispgrad, median);
+  const DisplacementGradientFilterSettings filter;
+  matchDescriptors(row.keypoints, row.descriptors, column.keypoints, DescriptorIndex(column.descriptors), matches);
+  filterByDisplacementGradient(matches, filter, dispgrad, median);
   const MatchedPair pair{row.keypoints.size(), column.keypoints.size(), matches, dispgrad, median,
-                         system->dispGradFactor, row.image.size()};
+                         filter.dispGradFactor, row.image.size()};
   return computePairEvidence(pair, truth);
 }
 

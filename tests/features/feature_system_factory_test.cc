@@ -43,7 +43,6 @@ TEST_P(FeatureSystemFactory, CreatesTheSystemOfItsIndex) {
   ASSERT_FALSE(image.empty());
   const std::unique_ptr<FeatureSystem> system = createFeatureSystem(index);
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(system->dispGradFactor, 2.0);
 
   // The library's own detector, on the same image and the same machine, so
   // the processor-specific code it runs is the same and the points agree

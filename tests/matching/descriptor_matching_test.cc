@@ -8,21 +8,11 @@
 #include <opencv2/features2d.hpp>
 #include <opencv2/flann.hpp>
 
-#include "features/feature_system.h"
-#include "matching/descriptor_index.h"
+#include "matching/descriptor_matching.h"
 
 namespace {
 
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
-
-// Matching is shared by all systems; this one detects nothing.
-class PlainSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>& keypoints) override { keypoints.clear(); }
-  void computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat& descriptors) override {
-    descriptors.release();
-  }
-};
 
 cv::Mat descriptorRows(const std::vector<std::vector<float>>& rows) {
   cv::Mat descriptors(static_cast<int>(rows.size()), rows.empty() ? 0 : static_cast<int>(rows[0].size()), CV_32F);
@@ -62,9 +52,8 @@ std::vector<RowPair> rowPairs(const std::vector<Match>& matches) {
 
 std::vector<Match> match(const cv::Mat& descriptors1, const cv::Mat& descriptors2,
                          std::vector<Match> matches = {}) {
-  PlainSystem system;
-  system.matchDescriptors(keypointsFor(descriptors1, 1), descriptors1, keypointsFor(descriptors2, 2), descriptors2,
-                          matches);
+  matchDescriptors(keypointsFor(descriptors1, 1), descriptors1, keypointsFor(descriptors2, 2),
+                   DescriptorIndex(descriptors2), matches);
   return matches;
 }
 

@@ -13,8 +13,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "matching/displacement_gradient_kernels.h"
 #include "matching/displacement_gradient_oracle.h"
-#include "features/feature_system.h"
 #include "support/scoped_thread_count.h"
 #include "support/synthetic_matches.h"
 
@@ -31,28 +31,15 @@ struct FilterResult {
   double median = 0;
 };
 
-// The filter is shared by all systems; this one detects nothing.
-class PlainSystem : public FeatureSystem {
- public:
-  void detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>& keypoints) override { keypoints.clear(); }
-  void computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat& descriptors) override {
-    descriptors.release();
-  }
-};
-
-FilterResult filter(const std::vector<Match>& matches) {
-  PlainSystem system;
-  FilterResult result;
-  result.dispgrad = {1, 2, 3};  // must be replaced
-  system.filterByDisplacementGradient(matches, result.dispgrad, result.median);
-  return result;
-}
-
 FilterResult filterWith(const std::vector<Match>& matches, const DisplacementGradientFilterSettings& settings) {
   FilterResult result;
-  runDisplacementGradientFilter(matches, settings, result.dispgrad, result.median);
+  result.dispgrad = {1, 2, 3};  // must be replaced
+  filterByDisplacementGradient(matches, settings, result.dispgrad, result.median);
   return result;
 }
+
+// With the settings every system's pairs are filtered with.
+FilterResult filter(const std::vector<Match>& matches) { return filterWith(matches, {}); }
 
 FilterResult filterWith(const std::vector<Match>& matches, bool vectorised) {
   DisplacementGradientFilterSettings settings;
@@ -136,15 +123,15 @@ std::vector<Match> escalatingMatches() {
 TEST(PairDisplacementGradient, RatioOfDisplacementChangeToMidpointDistance) {
   const Match a = shifted(0, 0, 5, 0);
   const Match d = shifted(30, 0, 5, 40);
-  EXPECT_DOUBLE_EQ(FeatureSystem::pairDisplacementGradient(a, d), 40 / std::sqrt(30.0 * 30.0 + 20.0 * 20.0));
-  EXPECT_TRUE(sameValue(FeatureSystem::pairDisplacementGradient(a, d), FeatureSystem::pairDisplacementGradient(d, a)));
-  EXPECT_EQ(FeatureSystem::pairDisplacementGradient(a, shifted(17, 3, 5, 0)), 0.0);
+  EXPECT_DOUBLE_EQ(displacementGradient(a, d), 40 / std::sqrt(30.0 * 30.0 + 20.0 * 20.0));
+  EXPECT_TRUE(sameValue(displacementGradient(a, d), displacementGradient(d, a)));
+  EXPECT_EQ(displacementGradient(a, shifted(17, 3, 5, 0)), 0.0);
 }
 
 TEST(PairDisplacementGradient, CoincidingMidpointsGiveNaNOrInfinity) {
   const Match m({0, 0}, {10, 10});
-  EXPECT_TRUE(std::isnan(FeatureSystem::pairDisplacementGradient(m, m)));
-  EXPECT_TRUE(std::isinf(FeatureSystem::pairDisplacementGradient(m, Match({10, 10}, {0, 0}))));
+  EXPECT_TRUE(std::isnan(displacementGradient(m, m)));
+  EXPECT_TRUE(std::isinf(displacementGradient(m, Match({10, 10}, {0, 0}))));
 }
 
 TEST(PairDisplacementGradient, RoundsMidpointsAndDifferencesToFloat) {
@@ -153,8 +140,8 @@ TEST(PairDisplacementGradient, RoundsMidpointsAndDifferencesToFloat) {
   const float next = std::nextafter(1.0f, 2.0f);
   const Match m({1, 0}, {1, 0});
   const Match other({1, 0}, {next, 0});
-  EXPECT_TRUE(sameValue(FeatureSystem::pairDisplacementGradient(m, other), oracleGradient(m, other)));
-  EXPECT_TRUE(std::isinf(FeatureSystem::pairDisplacementGradient(m, other)));
+  EXPECT_TRUE(sameValue(displacementGradient(m, other), oracleGradient(m, other)));
+  EXPECT_TRUE(std::isinf(displacementGradient(m, other)));
 }
 
 TEST(SelectMedian, UpperMiddleOfSortedValuesWithNaNLast) {
@@ -174,7 +161,7 @@ TEST(SelectMedian, UpperMiddleOfSortedValuesWithNaNLast) {
   };
   for (const Case& c : cases) {
     std::vector<double> values = c.values;
-    EXPECT_TRUE(sameValue(FeatureSystem::selectMedian(values), c.median)) << "case with " << c.values.size();
+    EXPECT_TRUE(sameValue(selectMedian(values), c.median)) << "case with " << c.values.size();
   }
 }
 
@@ -185,7 +172,7 @@ TEST(DisplacementGradientFilter, WorkedExampleRejectsTheDivergingMatch) {
   double firstTotals[4] = {};
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j) {
-      if (j != i) firstTotals[i] += FeatureSystem::pairDisplacementGradient(matches[i], matches[j]);
+      if (j != i) firstTotals[i] += displacementGradient(matches[i], matches[j]);
     }
   }
   EXPECT_NEAR(firstTotals[0], 1.109, 1e-3);
@@ -193,13 +180,15 @@ TEST(DisplacementGradientFilter, WorkedExampleRejectsTheDivergingMatch) {
   EXPECT_NEAR(firstTotals[2], 1.789, 1e-3);
   EXPECT_NEAR(firstTotals[3], 4.312, 1e-3);
 
+  // The sessions filter with twice the median.
+  EXPECT_EQ(DisplacementGradientFilterSettings().dispGradFactor, 2.0);
   const FilterResult result = filter(matches);
   EXPECT_EQ(result.dispgrad, (std::vector<double>{0, 0, 0, rejected}));
   EXPECT_EQ(result.median, noMedian);
 }
 
 TEST(DisplacementGradientFilter, FewMatchesAndPureTranslations) {
-  const double g = FeatureSystem::pairDisplacementGradient(shifted(0, 0, 1, 2), shifted(30, 40, 4, -2));
+  const double g = displacementGradient(shifted(0, 0, 1, 2), shifted(30, 40, 4, -2));
   struct Case {
     const char* name;
     std::vector<Match> matches;
@@ -228,8 +217,8 @@ TEST(DisplacementGradientFilter, TotalExactlyAtTheThresholdSurvives) {
   // a and b move alike; c lies as far from both, so the totals are g, g and
   // exactly 2g, and the median is g.
   const std::vector<Match> matches = {shifted(0, 0, 0, 0), shifted(20, 0, 0, 0), shifted(7, 30, 6, 0)};
-  const double g = FeatureSystem::pairDisplacementGradient(matches[0], matches[2]);
-  ASSERT_EQ(g, FeatureSystem::pairDisplacementGradient(matches[1], matches[2]));
+  const double g = displacementGradient(matches[0], matches[2]);
+  ASSERT_EQ(g, displacementGradient(matches[1], matches[2]));
   const FilterResult result = filter(matches);
   EXPECT_EQ(result.dispgrad, (std::vector<double>{g, g, 2 * g}));
   EXPECT_EQ(result.median, g);

@@ -27,8 +27,12 @@ TEST(EvidenceSummary, VerdictAgainstVerificationAndGroundTruthAccuracy) {
     EXPECT_DOUBLE_EQ(*sift.match.meanAccuracy[t], matchAccuracy[t]);
     EXPECT_DOUBLE_EQ(*sift.mismatch.meanAccuracy[t], mismatchAccuracy[t]);
   }
-  EXPECT_EQ(sift.matchInlierRatios, (std::vector<double>{0.75, 0.7}));
-  EXPECT_EQ(sift.mismatchInlierRatios, (std::vector<double>{0.5, 0.0, 0.2}));
+  // Not verified: (b, a) reaches the ratio with 14 inliers; (c, a) has no
+  // model; (b, c) falls short of the ratio.
+  EXPECT_EQ(sift.match.tooFewInliers, 1);
+  EXPECT_EQ(sift.match.withoutModel, 0);
+  EXPECT_EQ(sift.mismatch.tooFewInliers, 0);
+  EXPECT_EQ(sift.mismatch.withoutModel, 1);
   EXPECT_EQ(sift.ransacThresholdsPx, std::set<double>{3});
 
   const SystemEvidence& harris = systems[0];

@@ -64,9 +64,12 @@ TEST(SummarizeJudgements, PoolsEachSystemOverTheLandmarksThatHaveItsBlock) {
     EXPECT_EQ(rows[8 + system].system, system);
   }
   expectCounts(*rows[8].counts, {9 + 4, 9 + 4, 4 + 3, 6 + 2, 1 + 1, 3 + 1, 2 + 0});  // HARRIS on both
-  expectCounts(*rows[9].counts, {9, 9, 5, 6, 2, 3, 3});                          // KLT on Tower only
-  expectCounts(*rows[10].counts, {4, 4, 1, 2, 0, 1, 1});                         // SIFT on Bridge only
-  EXPECT_FALSE(rows[11].counts);                                              // SURF nowhere
+  // The total over all landmarks counts every landmark's pairs, also where
+  // the system has no answers, so that a partial rater does not look done.
+  expectCounts(*rows[9].counts, {9 + 4, 9, 5, 6, 2, 3, 3});   // KLT on Tower only
+  expectCounts(*rows[10].counts, {9 + 4, 4, 1, 2, 0, 1, 1});  // SIFT on Bridge only
+  EXPECT_FALSE(rows[11].counts);                             // SURF nowhere
+  for (const SummaryRow& row : rows) EXPECT_EQ(row.pairsTotal, row.overAllLandmarks ? 13 : row.landmark == "Tower" ? 9 : 4);
 }
 
 // A block in progress: unjudged cells count only in the total, and a pair
@@ -110,6 +113,10 @@ TEST(SummarizeJudgements, StatusesAndMacroAverageOverLandmarks) {
   EXPECT_DOUBLE_EQ(*harris.counts->distinctShare(), 3.0 / 8);
   EXPECT_DOUBLE_EQ(*harris.macroDistinctShare, (1.0 / 6 + 1.0) / 2);
   EXPECT_EQ(harris.landmarksAveraged, 2);
+  // Not started and missing blocks still count their pairs in the total.
+  EXPECT_EQ(rows[2].pairsTotal, 9);   // Big, SIFT: not started
+  EXPECT_EQ(rows[8].pairsTotal, 4);   // Old, HARRIS: missing
+  EXPECT_EQ(rows[14].pairsTotal, 9 + 4 + 4);
   // KLT's only answer is a self-pair: no distinct share to average.
   EXPECT_FALSE(rows[13].macroDistinctShare);
   EXPECT_EQ(rows[13].landmarksAveraged, 0);

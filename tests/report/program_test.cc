@@ -74,7 +74,7 @@ TEST(ReportProgram, WorkedExampleWritesTheReportAndPrintsTheTable) {
   TempFolder folder;
   folder.write("Tower.csv", towerHarrisAndKlt);
   folder.write("notes.txt", "notes");
-  folder.write("report/left-over.txt", "from an earlier run");
+  folder.write("report/summary.png", "an earlier version's stacked pages");
 
   const ProgramRun run = runReport({folder.path().string()});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
@@ -86,18 +86,34 @@ TEST(ReportProgram, WorkedExampleWritesTheReportAndPrintsTheTable) {
   const auto entries = folder.snapshot();
   std::vector<std::string> names;
   for (const auto& entry : entries) names.push_back(entry.first);
-  EXPECT_EQ(names, (std::vector<std::string>{"Tower.csv", "notes.txt", "report",
-                                             "report/judgements.csv", "report/summary.csv",
-                                             "report/summary.pdf", "report/summary.png",
-                                             "report/summary.svg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "Tower.csv", "notes.txt", "report", "report/figure.pdf", "report/figure.png",
+                       "report/figure.svg", "report/judgements.csv", "report/summary-page-01.png",
+                       "report/summary.csv", "report/summary.pdf", "report/summary.svg"}));
   EXPECT_EQ(entries.at("Tower.csv"), towerHarrisAndKlt);
   EXPECT_EQ(entries.at("notes.txt"), "notes");
   const std::string rater = folder.path().filename().string();
   EXPECT_TRUE(contains(entries.at("report/judgements.csv"), "\r\nTower,KLT,b,a,1," + rater + "\r\n"));
   EXPECT_TRUE(contains(entries.at("report/summary.csv"),
-                       "\r\nlandmark,Tower,SIFT,missing,,,,,,,,,,,,,,," + rater + "\r\n"));
-  const cv::Mat picture = cv::imread((folder.path() / "report/summary.png").string());
+                       "\r\nlandmark,Tower,SIFT,missing,,,,,,9,,,,,,,,," + rater + ",,,,,,,,\r\n"));
+  const cv::Mat picture = cv::imread((folder.path() / "report/summary-page-01.png").string());
   EXPECT_FALSE(picture.empty());
+}
+
+// The results folder's own report/ is guarded as a folder given by --out:
+// a file of the user's there keeps the report from replacing it.
+TEST(ReportProgram, DefaultReportFolderHoldingAUsersFileIsNotReplaced) {
+  TempFolder folder;
+  folder.write("Tower.csv", towerHarrisAndKlt);
+  folder.write("report/notes.txt", "a note kept beside the report");
+  folder.write("report/summary.pdf", "an earlier report");
+  const auto before = folder.snapshot();
+  const ProgramRun run = runReport({folder.path().string()});
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_TRUE(contains(run.err, (folder.path() / "report").string() +
+                                    ": exists and holds \"notes.txt\", which is not part of a report"))
+      << run.err;
+  EXPECT_EQ(folder.snapshot(), before);
 }
 
 struct MalformedCase {
@@ -195,10 +211,12 @@ TEST(ReportProgram, PartialSessionGivesPartialAndNotStartedRows) {
   // (b, a): 2 matches of 3, Wilson [0.207655, 0.938510].
   EXPECT_TRUE(contains(summary, "\r\nlandmark,Tower,KLT,partial,4,3,0.75,0.666667,1,9,"))
       << summary;
-  EXPECT_TRUE(contains(summary, "\r\nlandmark,Yard,HARRIS,not started,,,,,,,,,,,,,,," + rater +
-                                    "\r\n"))
+  EXPECT_TRUE(contains(summary, "\r\nlandmark,Yard,HARRIS,not started,,,,,,4,,,,,,,,," + rater +
+                                    ",,,,,,,,\r\n"))
       << summary;
-  EXPECT_TRUE(contains(summary, "\r\nall landmarks,,HARRIS,partial,9,4,")) << summary;
+  // All of Tower's and Yard's pairs: 9 + 4, so that the rater shows as partial.
+  EXPECT_TRUE(contains(summary, "\r\nall landmarks,,HARRIS,partial,9,4,0.444444,0.166667,0.666667,13,"))
+      << summary;
   const std::string judgements = folder.read("report/judgements.csv");
   EXPECT_TRUE(contains(judgements, "\r\nTower,KLT,a,b,1," + rater + "\r\n")) << judgements;
   EXPECT_FALSE(contains(judgements, "Tower,KLT,b,b,")) << judgements;
@@ -220,15 +238,17 @@ TEST(ReportProgram, TwoRatersGiveAgreementAndTheirDisagreements) {
   EXPECT_TRUE(contains(run.out, "Report written to " + report + "\n")) << run.out;
 
   EXPECT_EQ(out.read("report/disagreements.csv"),
-            "landmark,system,row image,column image,ann,bob\r\n"
-            "Tower,HARRIS,a,b,0,1\r\n"
-            "Tower,KLT,c,a,0,1\r\n");
+            "landmark,system,row_image,column_image,self_pair,ann,bob\r\n"
+            "Tower,HARRIS,a,b,0,0,1\r\n"
+            "Tower,KLT,c,a,0,0,1\r\n");
   // HARRIS: 5 of 6 distinct pairs agree; ann 1 match of 6, bob 2: pe =
   // (1/6)(2/6) + (5/6)(4/6) = 22/36, kappa = (30/36 - 22/36) / (14/36) = 4/7.
   const std::string agreement = out.read("report/agreement.csv");
-  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,Cohen's kappa,ann,bob,6,0.571429\r\n")) << agreement;
-  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,percent agreement,ann,bob,6,0.833333\r\n")) << agreement;
-  EXPECT_TRUE(contains(agreement, "\r\nSIFT,Krippendorff's alpha,,,0,\r\n")) << agreement;
+  // One landmark: every resample is Tower, the interval its value.
+  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,Cohen's kappa,ann,bob,6,0.571429,0.571429,0.571429,2000,20121\r\n"))
+      << agreement;
+  EXPECT_TRUE(contains(agreement, "\r\nHARRIS,percent agreement,ann,bob,6,0.833333,")) << agreement;
+  EXPECT_TRUE(contains(agreement, "\r\nSIFT,Krippendorff's alpha,,,0,,,,2000,20121\r\n")) << agreement;
   EXPECT_TRUE(contains(agreement, "\r\nall systems,Fleiss' kappa,,,12,")) << agreement;
   const std::string judgements = out.read("report/judgements.csv");
   EXPECT_TRUE(contains(judgements, "\r\nTower,HARRIS,a,b,0,ann\r\n")) << judgements;
@@ -239,7 +259,8 @@ TEST(ReportProgram, TwoRatersGiveAgreementAndTheirDisagreements) {
       << evidence;
   EXPECT_TRUE(contains(evidence, "\r\nann,SIFT,mismatch,3,1,2,0.5,15,3,1,0.1,0.2,0.5\r\n"))
       << evidence;
-  for (const char* file : {"summary.csv", "summary.pdf", "summary.svg", "summary.png"})
+  for (const char* file : {"summary.csv", "summary.pdf", "summary.svg", "summary-page-01.png",
+                           "figure.pdf", "figure.svg", "figure.png"})
     EXPECT_TRUE(std::filesystem::is_regular_file(out.path() / "report" / file)) << file;
   // The results folders themselves are left as they were.
   EXPECT_FALSE(std::filesystem::exists(ann.path() / "report"));
@@ -267,8 +288,74 @@ TEST(ReportProgram, FolderNamesAfterTwoDashesAndRaterLabels) {
       runReport({"--out", report, "--rater", "Ann Smith=" + ann.string(), "--", bob.string()});
   ASSERT_EQ(run.exitStatus, 0) << run.err;
   const std::string header = out.read("r/disagreements.csv");
-  EXPECT_EQ(header, "landmark,system,row image,column image,Ann Smith," +
+  EXPECT_EQ(header, "landmark,system,row_image,column_image,self_pair,Ann Smith," +
                         bob.path().filename().string() + "\r\n");
+}
+
+TEST(ReportProgram, OneFolderUnderTwoRaterNamesIsWarnedOf) {
+  TempFolder ann, out;
+  ann.write("Tower.csv", towerHarrisAndKlt);
+  const ProgramRun run = runReport({"--out", (out.path() / "r").string(), "--rater",
+                                    "ann=" + ann.string(), "--rater", "bob=" + ann.string() + "/"});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  EXPECT_TRUE(contains(run.err, "warning: raters \"ann\" and \"bob\" are the same folder")) << run.err;
+}
+
+// evidence.csv is held against the journal: a flipped answer stops the
+// report as a landmark file that disagrees would; a row that never reached
+// the file is a warning.
+TEST(ReportProgram, EvidenceIsCheckedAgainstTheJournal) {
+  const auto row = [](const std::string& system, const std::string& pair, char answer, char takenBack) {
+    return "Tower," + system + "," + pair.substr(0, 1) + "," + pair.substr(1, 1) +
+           ",5,5,4,4,3,4,4,,,,,1.0,1.0," + answer + "," + takenBack + "\r\n";
+  };
+  // towerJournal's answers in order: HARRIS's nine, then KLT's four with
+  // (a, b) taken back and answered again.
+  std::vector<std::string> rows;
+  for (const auto& [pair, answer] : std::vector<std::pair<std::string, char>>{
+           {"aa", '1'}, {"ab", '0'}, {"ac", '0'}, {"ba", '0'}, {"bb", '1'}, {"bc", '1'},
+           {"ca", '0'}, {"cb", '0'}, {"cc", '1'}})
+    rows.push_back(row("HARRIS", pair, answer, '0'));
+  rows.push_back(row("KLT", "aa", '1', '0'));
+  rows.push_back(row("KLT", "ab", '0', '1'));
+  rows.push_back(row("KLT", "ab", '1', '0'));
+  rows.push_back(row("KLT", "ac", '0', '0'));
+  rows.push_back(row("KLT", "ba", '1', '0'));
+  const auto join = [&](std::vector<std::string> kept) {
+    std::string text = evidenceHeader;
+    for (const std::string& each : kept) text += each;
+    return text;
+  };
+  std::vector<std::string> flipped = rows, deleted = rows;
+  flipped[1] = row("HARRIS", "ab", '1', '0');
+  deleted.erase(deleted.begin() + 3);
+  struct Case {
+    std::string what, evidence;
+    int exitStatus;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"as recorded", join(rows), 0, ""},
+      {"an answer flipped", join(flipped), 1,
+       "evidence.csv line 3: the answer 1 to HARRIS (a, b) is not among the journal's answers"},
+      {"a row deleted", join(deleted), 0,
+       "warning: FOLDER/evidence.csv lacks the rows of 1 answer of FOLDER/session.journal"},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    folder.write("session.journal", towerJournal);
+    folder.write("Tower.csv", towerHarrisOnly);
+    folder.write("evidence.csv", c.evidence);
+    const ProgramRun run = runReport({folder.path().string()});
+    EXPECT_EQ(run.exitStatus, c.exitStatus) << c.what << ": " << run.err;
+    std::string err = c.err;
+    for (size_t at; (at = err.find("FOLDER")) != std::string::npos;)
+      err.replace(at, 6, folder.path().string());
+    if (err.empty())
+      EXPECT_EQ(run.err, "") << c.what;
+    else
+      EXPECT_TRUE(contains(run.err, err)) << c.what << ": " << run.err;
+  }
 }
 
 // A session that judged the four built-in systems and an outside one: the
@@ -308,6 +395,11 @@ TEST(ReportProgram, ReportsAFolderOfFiveSystems) {
   bobsJournal.replace(bobsJournal.find(annsAnswer), annsAnswer.size(),
                       "judgement\tTower\tsp+lg\ttower/a.png\ttower/b.png\t1\n");
   bob.write("session.journal", bobsJournal);
+  std::string bobsEvidence = evidence;
+  const std::string annsRow = "Tower,sp+lg,a,b,500,500,60,40,3,30,31,,,,,10.0,900.0,0,0\r\n";
+  bobsEvidence.replace(bobsEvidence.find(annsRow), annsRow.size(),
+                       "Tower,sp+lg,a,b,500,500,60,40,3,30,31,,,,,10.0,900.0,1,0\r\n");
+  bob.write("evidence.csv", bobsEvidence);
 
   const ProgramRun run = runReport({"--out", out.file("report"), "--rater", "ann=" + ann.string(), "--rater",
                                     "bob=" + bob.string()});
@@ -316,10 +408,11 @@ TEST(ReportProgram, ReportsAFolderOfFiveSystems) {
   EXPECT_TRUE(contains(summary, "landmark,Tower,sp+lg,judged,4,2,")) << summary;
   EXPECT_TRUE(contains(summary, "all landmarks,,sp+lg,judged,4,2,")) << summary;
   EXPECT_TRUE(contains(out.read("report/judgements.csv"), "Tower,sp+lg,a,a,1,ann\r\n"));
-  EXPECT_EQ(out.read("report/disagreements.csv"), "landmark,system,row image,column image,ann,bob\r\nTower,sp+lg,a,b,0,1\r\n");
+  EXPECT_EQ(out.read("report/disagreements.csv"),
+            "landmark,system,row_image,column_image,self_pair,ann,bob\r\nTower,sp+lg,a,b,0,0,1\r\n");
   EXPECT_TRUE(contains(out.read("report/agreement.csv"), "sp+lg,Cohen's kappa,ann,bob,"));
   EXPECT_TRUE(contains(out.read("report/evidence.csv"), "ann,sp+lg,match,"));
   EXPECT_TRUE(contains(run.out, "sp+lg"));
-  const cv::Mat figure = cv::imread(out.file("report/summary.png"));
-  EXPECT_FALSE(figure.empty());
+  for (const char* figure : {"report/summary-page-01.png", "report/figure.png"})
+    EXPECT_FALSE(cv::imread(out.file(figure)).empty()) << figure;
 }

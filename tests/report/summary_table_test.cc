@@ -18,32 +18,34 @@ std::vector<std::string> linesOf(const std::string& text) {
 
 }  // namespace
 
+// One landmark: every resample of landmarks is Tower, so the cluster
+// intervals are the share itself.
 TEST(SummaryTable, WorkedExample) {
   const std::vector<LandmarkJudgements> landmarks = {
       parseLandmarkFile(towerHarrisAndKlt, "Tower", "Tower.csv")};
-  const std::string rule(135, '-');
+  const std::string rule(167, '-');
   EXPECT_EQ(linesOf(summaryTable(summarizeJudgements(landmarks))),
             (std::vector<std::string>{
                 "landmark       system  pairs judged  judged a match  share  share over distinct  "
-                "95% interval  macro over landmarks  symmetry agreement",
+                "Wilson 95%   cluster 95%   macro over landmarks  macro cluster 95%  symmetry agreement",
                 rule,
                 "Tower          HARRIS             9               4  44.4%                16.7%  "
-                "[3.0, 56.4]                                      66.7%",
+                "[3.0, 56.4]                                                                      66.7%",
                 "Tower          KLT                9               5  55.6%                33.3%  "
-                "[9.7, 70.0]                                     100.0%",
+                "[9.7, 70.0]                                                                     100.0%",
                 "Tower          SIFT         missing               -      -                    -  "
-                "-                                -                   -",
+                "-            -                                -  -                                   -",
                 "Tower          SURF         missing               -      -                    -  "
-                "-                                -                   -",
+                "-            -                                -  -                                   -",
                 rule,
                 "all landmarks  HARRIS             9               4  44.4%                16.7%  "
-                "[3.0, 56.4]                  16.7%               66.7%",
+                "[3.0, 56.4]  [16.7, 16.7]                 16.7%  [16.7, 16.7]                    66.7%",
                 "all landmarks  KLT                9               5  55.6%                33.3%  "
-                "[9.7, 70.0]                  33.3%              100.0%",
+                "[9.7, 70.0]  [33.3, 33.3]                 33.3%  [33.3, 33.3]                   100.0%",
                 "all landmarks  SIFT         missing               -      -                    -  "
-                "-                                -                   -",
+                "-            -                                -  -                                   -",
                 "all landmarks  SURF         missing               -      -                    -  "
-                "-                                -                   -",
+                "-            -                                -  -                                   -",
             }));
 }
 

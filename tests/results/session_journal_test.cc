@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(SessionJournal, TheFourBuiltInSystemsKeepVersionOneAndOthersAreNamed) {
+TEST(SessionJournal, VersionOneNamesNoSystemsAndVersionTwoNamesThem) {
   TempFolder temp;
   const JournalListing listing = {{"L", {"L/a.png"}}};
   std::string error;
@@ -219,7 +219,7 @@ TEST(SessionJournal, TheFourBuiltInSystemsKeepVersionOneAndOthersAreNamed) {
   ASSERT_TRUE(SessionJournal::create(named, listing, error, {"SIFT", "sp+lg"})) << error;
   EXPECT_EQ(readFile(builtIn), "matchjudge journal 1\nlandmark\tL\tL/a.png\n");
   EXPECT_EQ(readFile(named), "matchjudge journal 2\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\n");
-  EXPECT_EQ(readJournal(builtIn).systems, builtInSystemNames());
+  EXPECT_TRUE(readJournal(builtIn).systems.empty());
   const Journal journal = readJournal(named);
   EXPECT_EQ(journal.systems, (std::vector<std::string>{"SIFT", "sp+lg"}));
   EXPECT_EQ(journal.listing, listing);

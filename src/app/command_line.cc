@@ -1,4 +1,4 @@
-#include "evaluation/command_line.h"
+#include "app/command_line.h"
 
 #include <algorithm>
 #include <cerrno>

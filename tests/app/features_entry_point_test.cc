@@ -15,6 +15,7 @@
 #include <opencv2/core.hpp>
 
 #include "results/durable_file.h"
+#include "support/library_notices.h"
 #include "support/png_bomb.h"
 #include "support/temp_folder.h"
 
@@ -43,7 +44,7 @@ Outcome runFeatures(const TempFolder& folder, const std::vector<std::string>& ar
   const int raw = std::system(command.c_str());
   Outcome outcome;
   outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  outcome.err = readAll(folder.file("stderr"));
+  outcome.err = withoutLibraryNotices(readAll(folder.file("stderr")));
   return outcome;
 }
 

@@ -1,27 +1,13 @@
-#include "dataset/image_cache.h"
+#include "evaluation/image_features.h"
 
-#include <iostream>
+#include <ostream>
 
-#include "dataset/grey_image.h"
 #include "features/feature_console.h"
-
-std::string loadImageFile(ImageFile& imageFile, const std::string& landmarkName, const std::string& path) {
-  imageFile.setNames(landmarkName, path);
-  std::string refusal;
-  imageFile.image = readGreyImage(path, &refusal);
-  if (!imageFile.image.empty()) return "";
-  return "warning: " + refusal + ", judged without features: " + path + "\n";
-}
-
-ImageFile& getImageFile(ImageCache& imageCache, const std::string& landmarkName, const std::string& path) {
-  ImageFile& imageFile = imageCache[path];
-  if (imageFile.isUnloaded()) std::cerr << loadImageFile(imageFile, landmarkName, path) << std::flush;
-  return imageFile;
-}
 
 void ensureFeatures(FeatureSystem* system, int systemIndex, ImageFile& imageFile) {
   if (system == nullptr) return;
-  CV_Assert(systemIndex >= 0 && systemIndex < static_cast<int>(imageFile.keypoints.size()));  // selects the record's slot
+  // systemIndex selects the record's slot.
+  CV_Assert(systemIndex >= 0 && systemIndex < static_cast<int>(imageFile.keypoints.size()));
   std::vector<cv::KeyPoint>& keypoints = imageFile.keypoints[systemIndex];
   cv::Mat& descriptors = imageFile.descriptors[systemIndex];
   std::ostream& console = featureConsole();

@@ -1,6 +1,6 @@
 #include <malloc.h>
 
-#include "evaluation/entry_point.h"
+#include "app/entry_point.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "evaluation/session_preparation.h"
+#include "app/session_preparation.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -20,6 +20,8 @@
 // an output file that cannot be written (nothing is left of it then), 2 for
 // a wrong argument count.
 
+#include "app/features_entry_point.h"
+
 #include <chrono>
 #include <iostream>
 #include <string>
@@ -129,7 +131,7 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMatchjudgeFeatures(int argc, char** argv) {
   const bool toHdf5 = argc == 5 && std::string(argv[3]) == "--h5";
   if (argc != 4 && !toHdf5) {
     std::cerr << usage << std::endl;

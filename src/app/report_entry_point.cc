@@ -1,13 +1,17 @@
 // matchjudge-report: turns the results folders of one data set, one per
 // rater, into tables and a figure, and prints the summary.
 
+#include "app/report_entry_point.h"
+
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "report/evidence_summary.h"
+#include "report/evidence_check.h"
 #include "report/judgement_summary.h"
+#include "report/paper_figure.h"
 #include "report/rater_comparison.h"
 #include "report/report_options.h"
 #include "report/report_writer.h"
@@ -66,14 +70,36 @@ std::string sessionDate(const std::string& name) {
 
 std::string figureTitle(const ReportOptions& options, const std::vector<RaterResults>& raters) {
   const size_t landmarks = raters.front().landmarks.size();
-  std::string title = options.dataSet.empty()
-                          ? "Data set of " + std::to_string(landmarks) +
-                                (landmarks == 1 ? " landmark" : " landmarks")
-                          : "Data set " + options.dataSet;
-  title += raters.size() == 1 ? "  ·  session " : "  ·  sessions ";
-  for (size_t r = 0; r < raters.size(); ++r)
-    title += (r > 0 ? ", " : "") + sessionDate(folderName(raters[r].folder));
-  return title;
+  return options.dataSet.empty() ? "Data set of " + std::to_string(landmarks) +
+                                       (landmarks == 1 ? " landmark" : " landmarks")
+                                 : "Data set " + options.dataSet;
+}
+
+// "session 2012-05-04 13:22:10" for one rater; "raters: ann (session ...),
+// bob (...)" for several, or only the folder's name where it is the rater's.
+std::string sessionsLine(const std::vector<RaterResults>& raters) {
+  if (raters.size() == 1) return "session " + sessionDate(folderName(raters.front().folder));
+  std::string line = "raters: ";
+  for (size_t r = 0; r < raters.size(); ++r) {
+    const std::string folder = folderName(raters[r].folder);
+    line += (r > 0 ? ", " : "") + raters[r].rater;
+    if (raters[r].rater != folder) line += " (session " + sessionDate(folder) + ")";
+  }
+  return line;
+}
+
+// Two raters read from one folder agree by construction, which would make
+// every statistic of agreement look better than it is.
+void warnOfSharedFolders(const std::vector<RaterResults>& raters) {
+  for (size_t a = 0; a < raters.size(); ++a)
+    for (size_t b = a + 1; b < raters.size(); ++b) {
+      std::error_code error;
+      if (fs::equivalent(raters[a].folder, raters[b].folder, error))
+        std::cerr << "matchjudge-report: warning: raters " << quotedExcerpt(raters[a].rater)
+                  << " and " << quotedExcerpt(raters[b].rater) << " are the same folder "
+                  << raters[a].folder.string() << "; their agreement is that of one session "
+                  << "with itself\n";
+    }
 }
 
 int report(const ReportOptions& options) {
@@ -84,6 +110,10 @@ int report(const ReportOptions& options) {
     raters.push_back({rater.name, rater.folder, std::move(landmarks), std::move(evidence)});
   }
   checkSameDataSet(raters);
+  warnOfSharedFolders(raters);
+  for (const RaterResults& rater : raters)
+    if (const std::optional<std::string> warning = checkEvidenceAgainstJournal(rater.folder))
+      std::cerr << "matchjudge-report: warning: " << *warning << "\n";
 
   const VerificationRule rule;
   std::vector<RaterSummary> summaries;
@@ -98,6 +128,7 @@ int report(const ReportOptions& options) {
 
   SummaryFigureInput figureInput;
   figureInput.title = figureTitle(options, raters);
+  figureInput.sessions = sessionsLine(raters);
   figureInput.raters = &raters;
   figureInput.summaries = &summaries;
   figureInput.agreement = &agreement;
@@ -105,11 +136,17 @@ int report(const ReportOptions& options) {
   figureInput.rule = rule;
   const SummaryFigure figure = drawSummaryFigure(figureInput);
 
+  const PaperFigure paper = drawPaperFigure(figureInput.title, summaries);
+
   std::vector<ReportFile> files = {{"judgements.csv", judgementsCsv(raters)},
                                    {"summary.csv", summaryCsv(summaries)},
-                                   {"summary.pdf", figure.files.pdf},
-                                   {"summary.svg", figure.files.svg},
-                                   {"summary.png", figure.files.png}};
+                                   {"summary.pdf", figure.pdf},
+                                   {"summary.svg", figure.svg},
+                                   {"figure.pdf", paper.pdf},
+                                   {"figure.svg", paper.svg},
+                                   {"figure.png", paper.png}};
+  for (int p = 0; p < figure.pageCount; ++p)
+    files.push_back({pagePngName(p, figure.pageCount), figure.pagePngs[p]});
   if (raters.size() > 1) {
     std::vector<std::string> names;
     for (const RaterResults& rater : raters) names.push_back(rater.rater);
@@ -117,7 +154,7 @@ int report(const ReportOptions& options) {
     files.push_back({"disagreements.csv", disagreementsCsv(names, findDisagreements(raters))});
   }
   if (!evidence.empty()) files.push_back({"evidence.csv", evidenceSummaryCsv(evidence, rule)});
-  writeReportFolder(options.out, files, options.outIsDefault);
+  writeReportFolder(options.out, files);
 
   for (size_t r = 0; r < raters.size(); ++r) {
     if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";
@@ -140,7 +177,7 @@ int report(const ReportOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int runMatchjudgeReport(int argc, char** argv) {
   ReportOptions options;
   try {
     options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));

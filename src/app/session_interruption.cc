@@ -1,4 +1,4 @@
-#include "evaluation/session_interruption.h"
+#include "app/session_interruption.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "evaluation/entry_point.h"
+#include "app/entry_point.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,11 +11,11 @@
 
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
-#include "evaluation/command_line.h"
+#include "app/command_line.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/pair_source.h"
-#include "evaluation/session_interruption.h"
-#include "evaluation/session_preparation.h"
+#include "app/session_interruption.h"
+#include "app/session_preparation.h"
 #include "evaluation/session_resume.h"
 #include "evaluation/session_systems.h"
 #include "evaluation/session_walk.h"
@@ -128,7 +128,9 @@ std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const Jo
                                              const std::vector<std::string>& systems, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
-    auto journal = SessionJournal::create(path, listing, error, systems);
+    // The four built-in systems keep today's journal, which names none.
+    const std::vector<std::string> named = systems == builtInSystemNames() ? std::vector<std::string>() : systems;
+    auto journal = SessionJournal::create(path, listing, error, named);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -261,7 +263,7 @@ int resumeSession(const char* program, const CommandLine& options) {
   }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
-  const std::vector<std::string>& judged = resume.journal.systems;
+  const std::vector<std::string> judged = systemsOrBuiltIn(resume.journal.systems);
   std::vector<std::string> judgedBuiltIn;
   for (const std::string& name : judged) {
     if (featureSystemIndex(name) >= 0) judgedBuiltIn.push_back(name);

@@ -1,7 +1,5 @@
-#include "dataset/image_cache.h"
+#include "evaluation/image_features.h"
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,22 +31,14 @@ class ScriptedSystem : public FeatureSystem {
   int computeCalls = 0;
 };
 
-class ImageCacheTest : public testing::Test {
+class ImageFeaturesTest : public testing::Test {
  protected:
-  std::string writeImage(const std::string& name, uchar grey) {
+  // The record of a small grey image of landmark Tower.
+  ImageFile& load(const std::string& name) {
     const std::string path = folder.file(name);
-    EXPECT_TRUE(cv::imwrite(path, cv::Mat(6, 8, CV_8UC1, cv::Scalar(grey))));
-    return path;
-  }
-
-  // The record of path, with what the fetch printed on each stream.
-  ImageFile& fetch(const std::string& landmark, const std::string& path) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ImageFile& imageFile = getImageFile(imageCache, landmark, path);
-    printedOut = testing::internal::GetCapturedStdout();
-    printedErr = testing::internal::GetCapturedStderr();
-    return imageFile;
+    EXPECT_TRUE(cv::imwrite(path, cv::Mat(6, 8, CV_8UC1, cv::Scalar(90))));
+    EXPECT_EQ(loadImageFile(record, "Tower", path), "");
+    return record;
   }
 
   std::string ensure(FeatureSystem* system, int index, ImageFile& imageFile) {
@@ -58,52 +48,11 @@ class ImageCacheTest : public testing::Test {
   }
 
   TempFolder folder;
-  ImageCache imageCache;
-  std::string printedOut;
-  std::string printedErr;
+  ImageFile record;
 };
 
-TEST_F(ImageCacheTest, ReadsAFileOnceAsGreyAndKeepsTheFirstLandmark) {
-  const std::string path = writeImage("img_01.png", 90);
-  ImageFile& first = fetch("Tower", path);
-  EXPECT_EQ(printedOut, "");
-  EXPECT_EQ(printedErr, "");
-  EXPECT_EQ(first.getDisplayName(), "Tower[img_01]");
-  ASSERT_EQ(first.image.type(), CV_8UC1);
-  EXPECT_EQ(first.image.size(), cv::Size(8, 6));
-
-  // Another picture under the same path is not read: the record already has one.
-  writeImage("img_01.png", 200);
-  ImageFile& second = fetch("Bridge", path);
-  EXPECT_EQ(&second, &first);
-  EXPECT_EQ(second.landmark, "Tower");
-  EXPECT_EQ(second.image.at<uchar>(0, 0), 90);
-}
-
-TEST_F(ImageCacheTest, RecordStaysInPlaceWhileOthersAreAdded) {
-  ImageFile& tower = fetch("Tower", writeImage("tower.png", 90));
-  for (int i = 0; i < 200; ++i) fetch("Other", writeImage("other" + std::to_string(i) + ".png", 10));
-  EXPECT_EQ(&fetch("Tower", folder.file("tower.png")), &tower);
-  EXPECT_EQ(tower.name, "tower");
-  EXPECT_EQ(tower.image.at<uchar>(0, 0), 90);
-}
-
-TEST_F(ImageCacheTest, WarnsOnceAboutAFileThatIsNoImageAndKeepsItsRecord) {
-  const std::string path = folder.file("notes.txt");
-  std::ofstream(path) << "thumbnails and notes end up in photo folders\n";
-  ImageFile& record = fetch("Tower", path);
-  EXPECT_EQ(printedOut, "");
-  EXPECT_EQ(printedErr, "warning: not a readable image, judged without features: " + path + "\n");
-  EXPECT_FALSE(record.isUnloaded());
-  EXPECT_TRUE(record.image.empty());
-  EXPECT_EQ(record.getDisplayName(), "Tower[notes]");
-
-  fetch("Tower", path);
-  EXPECT_EQ(printedErr, "");
-}
-
-TEST_F(ImageCacheTest, EnsureFeaturesAnnouncesAndComputesEachSlotOnce) {
-  ImageFile& record = fetch("Tower", writeImage("img_01.png", 90));
+TEST_F(ImageFeaturesTest, EnsureFeaturesAnnouncesAndComputesEachSlotOnce) {
+  ImageFile& record = load("img_01.png");
   ScriptedSystem system;
   EXPECT_EQ(ensure(&system, 2, record),
             "Calculating keypoints for Tower[img_01]\n"
@@ -121,8 +70,8 @@ TEST_F(ImageCacheTest, EnsureFeaturesAnnouncesAndComputesEachSlotOnce) {
   }
 }
 
-TEST_F(ImageCacheTest, EnsureFeaturesTriesAgainWhileASlotStaysEmpty) {
-  ImageFile& record = fetch("Tower", writeImage("img_01.png", 90));
+TEST_F(ImageFeaturesTest, EnsureFeaturesTriesAgainWhileASlotStaysEmpty) {
+  ImageFile& record = load("img_01.png");
   ScriptedSystem findsNothing;
   findsNothing.detected.clear();
   for (int call = 0; call < 2; ++call) {
@@ -140,8 +89,8 @@ TEST_F(ImageCacheTest, EnsureFeaturesTriesAgainWhileASlotStaysEmpty) {
   EXPECT_EQ(describesNothing.computeCalls, 2);
 }
 
-TEST_F(ImageCacheTest, EnsureFeaturesWithoutASystemDoesNothing) {
-  ImageFile& record = fetch("Tower", writeImage("img_01.png", 90));
+TEST_F(ImageFeaturesTest, EnsureFeaturesWithoutASystemDoesNothing) {
+  ImageFile& record = load("img_01.png");
   EXPECT_EQ(ensure(nullptr, 0, record), "");
   for (int index = 0; index < featureSystemCount; ++index) {
     EXPECT_TRUE(record.keypoints[index].empty());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "results/session_journal.h"
+#include "support/library_notices.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ ProcessRun runMatchjudge(const TempFolder& folder, const std::string& arguments,
                               " > out.txt 2> err.txt < /dev/null";
   const int raw = std::system(command.c_str());
   ProcessRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1000, readFile(folder.path() / "out.txt"),
-          readFile(folder.path() / "err.txt")};
+          withoutLibraryNotices(readFile(folder.path() / "err.txt"))};
   fs::remove(folder.path() / "out.txt");
   fs::remove(folder.path() / "err.txt");
   return run;
