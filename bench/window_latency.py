@@ -20,7 +20,8 @@ view is on screen, so the time from 'm' to that line is the 'm' view's
 latency ('.' then restores the grey level). It also times each answer from
 its key to its line in the journal. At the final key wait it reads the
 session's peak memory (VmHWM); the total is the time from the first pair on
-screen to the last answer's progress line.
+screen to the last answer's progress line, and the first pair's wait is
+counted from the program's start.
 
     bench/window_latency.py [--dwell SECONDS] [--m] BUILD_DIR DATASET [-- PROGRAM_OPTIONS]
 
@@ -40,8 +41,9 @@ import threading
 import time
 
 
-# No "Done computing matches" this long after a key: that was the last pair.
-last_pair_silence = 8.0
+# The longest a pair of the largest photographs may take before the session
+# is taken for stuck.
+pair_patience = 300.0
 # How often, and how long at most, the journal is looked at for an answer.
 journal_poll = 0.0005
 journal_patience = 5.0
@@ -66,6 +68,7 @@ class Session:
         os.close(write_fd)
         display = os.read(read_fd, 64).decode().strip()
         self.env = dict(os.environ, DISPLAY=":" + display)
+        self.launched = time.monotonic()
         self.process = subprocess.Popen([os.path.join(build, "matchjudge")] + options + [dataset], cwd=self.work,
                                         env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
                                         bufsize=1)
@@ -124,9 +127,17 @@ class Session:
 
     def end(self):
         self.key("q")
-        self.process.wait(timeout=60)
+        try:
+            self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
         self.xvfb.terminate()
         shutil.rmtree(self.work, ignore_errors=True)
+
+
+def pair_count(dataset):
+    """The pairs of a session on dataset: n x n per system for a landmark of n images."""
+    return sum(4 * len(files) ** 2 for _, _, files in os.walk(dataset) if files)
 
 
 def kind_of(between, first):
@@ -151,8 +162,10 @@ def run(arguments):
     if i is None:
         sys.exit("matchjudge showed no pair")
     started = session.time_of(i)
+    first_pair = started - session.launched
     session.focus()
     last_progress = None
+    pairs, answered = pair_count(arguments.dataset), 0
     while True:
         for line in session.lines(0, i):
             if line.startswith("Feature System: "):
@@ -172,10 +185,12 @@ def run(arguments):
         to_journal.append(time.monotonic() - pressed)
         progress = session.wait_for(lambda l: l.startswith("Completed "), i + 1)
         last_progress = session.time_of(progress)
-        # After the last pair the program only waits for its final key.
-        nxt = session.wait_for(lambda l: l == "Done computing matches", progress + 1, timeout=last_pair_silence)
-        if nxt is None:
+        answered += 1
+        if answered == pairs:
             break
+        nxt = session.wait_for(lambda l: l == "Done computing matches", progress + 1, timeout=pair_patience)
+        if nxt is None:
+            sys.exit(f"matchjudge showed no next pair after answer {answered} of {pairs}")
         kind = kind_of(session.lines(i + 1, nxt), False)
         for line in session.lines(i + 1, nxt):
             if line.startswith("Feature System: "):
@@ -185,7 +200,7 @@ def run(arguments):
     time.sleep(0.5)
     peak = session.peak_mib()
     session.end()
-    return samples, m_views, to_journal, last_progress - started, peak
+    return samples, m_views, to_journal, last_progress - started, peak, first_pair
 
 
 def main():
@@ -196,7 +211,7 @@ def main():
     parser.add_argument("dataset")
     parser.add_argument("options", nargs="*")
     arguments = parser.parse_args()
-    samples, m_views, to_journal, total, peak = run(arguments)
+    samples, m_views, to_journal, total, peak, first_pair = run(arguments)
 
     print(f"{'system':8} {'pair':9} {'pairs':>5} {'p50 ms':>8} {'p95 ms':>8} {'max ms':>8}")
     order = lambda item: (systems.index(item[0][0]) if item[0][0] in systems else 9, kinds.index(item[0][1]))
@@ -208,6 +223,9 @@ def main():
         if values:
             print(f"{name:8} {'all':9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
                   f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
+    every = [v for vs in samples.values() for v in vs]
+    print(f"{'every':8} {'all':9} {len(every):5} {percentile(every, 0.5) * 1000:8.1f} "
+          f"{percentile(every, 0.95) * 1000:8.1f} {max(every) * 1000:8.1f}")
     for name in systems:
         if name in m_views:
             values = m_views[name]
@@ -216,6 +234,7 @@ def main():
     print(f"key to journal line: p50 {percentile(to_journal, 0.5) * 1000:.1f} ms, "
           f"p95 {percentile(to_journal, 0.95) * 1000:.1f} ms, max {max(to_journal) * 1000:.1f} ms "
           f"over {len(to_journal)} answers")
+    print(f"first pair on screen: {first_pair:.2f} s after the start")
     print(f"session from the first pair to the last answer: {total:.1f} s")
     print(f"peak memory (VmHWM): {peak:.1f} MiB")
 

@@ -32,6 +32,11 @@ std::string commandLineUsage() {
     "                      keys count; keys pressed sooner are dropped\n"
     "                      (default " +
          std::to_string(CommandLine().minViewMs) + ", 0: no wait)\n"
+    "  --feature-megapixels N\n"
+    "                      compute features on copies of the photographs scaled to\n"
+    "                      at most N megapixels (faster, far less memory); views,\n"
+    "                      evidence and ground truth stay in the photographs' own\n"
+    "                      pixels (default: their own size)\n"
     "  --systems LIST      the built-in systems to judge, in this order, separated\n"
     "                      by commas (default HARRIS,KLT,SIFT,SURF; none: only\n"
     "                      outside systems)\n"
@@ -65,16 +70,26 @@ bool storeResultsFolder(const std::string& value, CommandLine& options, std::str
   return true;
 }
 
-bool storeMaxMegapixels(const std::string& value, CommandLine& options, std::string& error) {
+// A number of megapixels above 0 for flag, or 0 (error says why).
+double megapixelsOf(const char* flag, const std::string& value, std::string& error) {
   errno = 0;
   char* end = nullptr;
   const double megapixels = std::strtod(value.c_str(), &end);
   if (value.empty() || *end != '\0' || errno != 0 || !std::isfinite(megapixels) || megapixels <= 0) {
-    error = "--max-megapixels takes a number of megapixels above 0, not \"" + value + "\"";
-    return false;
+    error = std::string(flag) + " takes a number of megapixels above 0, not \"" + value + "\"";
+    return 0;
   }
-  options.maxMegapixels = megapixels;
-  return true;
+  return megapixels;
+}
+
+bool storeMaxMegapixels(const std::string& value, CommandLine& options, std::string& error) {
+  options.maxMegapixels = megapixelsOf("--max-megapixels", value, error);
+  return options.maxMegapixels > 0;
+}
+
+bool storeFeatureMegapixels(const std::string& value, CommandLine& options, std::string& error) {
+  options.featureMegapixels = megapixelsOf("--feature-megapixels", value, error);
+  return options.featureMegapixels > 0;
 }
 
 bool storeGroundTruthFolder(const std::string& value, CommandLine& options, std::string& error) {
@@ -178,6 +193,7 @@ const ValueOption valueOptions[] = {
     {"--max-megapixels", storeMaxMegapixels},
     {"--ground-truth", storeGroundTruthFolder},
     {"--min-view-ms", storeMinViewMs},
+    {"--feature-megapixels", storeFeatureMegapixels},
     {"--systems", storeSystems},
     {"--features", storeFeatures},
     {"--matches", storeMatches},

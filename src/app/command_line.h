@@ -26,6 +26,9 @@ struct CommandLine {
   // --min-view-ms: how long a new pair is on screen before its keys count,
   // in milliseconds; 0 lets them count at once
   int minViewMs = 250;
+  // --feature-megapixels: features computed on copies of the photographs
+  // scaled to at most this many megapixels; 0 for their own size
+  double featureMegapixels = 0;
   // --systems: the built-in systems to judge, in this order
   std::vector<std::string> systems = builtInSystemNames();
   bool systemsGiven = false;

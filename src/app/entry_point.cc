@@ -11,6 +11,7 @@
 
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
+#include "dataset/large_photographs.h"
 #include "app/command_line.h"
 #include "evaluation/evaluator.h"
 #include "evaluation/pair_source.h"
@@ -49,6 +50,11 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     advice += " --ground-truth " + shellQuoted(folder.string());
   }
   if (options.minViewMs != CommandLine().minViewMs) advice += " --min-view-ms " + std::to_string(options.minViewMs);
+  if (options.featureMegapixels > 0) {
+    std::ostringstream megapixels;
+    megapixels << options.featureMegapixels;
+    advice += " --feature-megapixels " + megapixels.str();
+  }
   // The journal names the judged systems; the outside ones need their files.
   for (const ExternalSystemFiles& system : options.externalSystems) {
     const auto absolute = [](const std::string& path) {
@@ -125,12 +131,13 @@ std::vector<std::string> systemsToStart(const CommandLine& options) {
 }
 
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
-                                             const std::vector<std::string>& systems, std::string& error) {
+                                             double featureMegapixels, const std::vector<std::string>& systems,
+                                             std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
     // The four built-in systems keep today's journal, which names none.
     const std::vector<std::string> named = systems == builtInSystemNames() ? std::vector<std::string>() : systems;
-    auto journal = SessionJournal::create(path, listing, error, named);
+    auto journal = SessionJournal::create(path, listing, error, featureMegapixels, named);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -165,6 +172,7 @@ SessionSettings sessionSettings(const CommandLine& options, SessionJournal* jour
   settings.groundTruth = &groundTruth;
   settings.prefetch = prefetchFromEnvironment();
   settings.minimumView = std::chrono::milliseconds(options.minViewMs);
+  settings.featureMegapixels = options.featureMegapixels;
   return settings;
 }
 
@@ -209,6 +217,11 @@ int startSession(const char* program, const CommandLine& options) {
   std::cout << "Using data set folder: " << folder << std::endl;
   fileFinder.findImageFiles(imageFiles, folder);
   printWarnings(fileFinder);
+  if (options.featureMegapixels == 0) {
+    if (const auto large = firstPhotographAbove(imageFiles, suggestedFeatureMegapixels)) {
+      std::cerr << featureMegapixelsHint(*large) << std::endl;
+    }
+  }
 
   // The ground truth must be usable, the folder must be able to keep every
   // answer and its evidence, and the pairs must have a window, before the
@@ -220,7 +233,8 @@ int startSession(const char* program, const CommandLine& options) {
   std::unique_ptr<EvidenceLog> evidence;
   if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error) &&
       openSystems(systemsToStart(options), options, imageFiles, folder, systems, error)) {
-    journal = startJournal(recorder, listingOf(imageFiles, folder), systemNamesOf(systems.judged), error);
+    journal = startJournal(recorder, listingOf(imageFiles, folder), options.featureMegapixels,
+                           systemNamesOf(systems.judged), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
   if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
@@ -238,7 +252,24 @@ int startSession(const char* program, const CommandLine& options) {
   return judge(tester, display, imageFiles, folder, *journal);
 }
 
-int resumeSession(const char* program, const CommandLine& options) {
+// Why a resume with options cannot compute features as the session in
+// journal did; empty when it can.
+std::string otherFeatureSize(const CommandLine& options, const Journal& journal) {
+  if (options.featureMegapixels == 0 || options.featureMegapixels == journal.featureMegapixels) return "";
+  std::ostringstream why;
+  why << "the session computed its features ";
+  if (journal.featureMegapixels > 0) {
+    why << "with --feature-megapixels " << journal.featureMegapixels;
+  } else {
+    why << "at the photographs' own size";
+  }
+  why << ", not with --feature-megapixels " << options.featureMegapixels
+      << "; resume without the option to go on as it did";
+  return why.str();
+}
+
+int resumeSession(const char* program, const CommandLine& commandLine) {
+  CommandLine options = commandLine;
   const std::string& resultsFolder = options.resultsFolder;
   FileFinder fileFinder;
   LandmarkMap imageFiles;
@@ -261,6 +292,9 @@ int resumeSession(const char* program, const CommandLine& options) {
   } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
     return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
   }
+  error = otherFeatureSize(options, resume.journal);
+  if (!error.empty()) return fail("cannot resume " + resultsFolder + ": " + error);
+  options.featureMegapixels = resume.journal.featureMegapixels;
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
   const std::vector<std::string> judged = systemsOrBuiltIn(resume.journal.systems);

@@ -29,7 +29,8 @@ struct Evaluator::Session {
       : walk(imageFiles, systemNamesOf(settings.systems)),
         journalPaths(listingOf(imageFiles, folder)),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.systems),
+        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.featureMegapixels,
+               settings.systems),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }

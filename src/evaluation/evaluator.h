@@ -30,6 +30,9 @@ struct SessionSettings {
   const GroundTruth* groundTruth = nullptr;
   // Compute the next pairs while the operator looks at one.
   bool prefetch = true;
+  // Above 0: features computed on copies of the photographs scaled to at
+  // most this many megapixels.
+  double featureMegapixels = 0;
   // How long a new pair stays on screen before its keys count; the keys
   // pressed meanwhile are dropped.
   std::chrono::milliseconds minimumView{0};

@@ -33,13 +33,16 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
   return results;
 }
 
-std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair) {
-  const DescriptorIndex::Neighbours nearest = pair.columnIndex.search(pair.rowDescriptors(), 1, flannViewChecks);
+std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair, const cv::Range& rows) {
+  const cv::Mat& descriptors = pair.rowDescriptors();
+  const cv::Mat searched = rows == cv::Range::all() ? descriptors : descriptors.rowRange(rows);
+  const int firstRow = rows == cv::Range::all() ? 0 : rows.start;
+  const DescriptorIndex::Neighbours nearest = pair.columnIndex.search(searched, 1, flannViewChecks);
   std::vector<cv::DMatch> matches;
   matches.reserve(nearest.queryRows.size());
   for (std::size_t i = 0; i < nearest.queryRows.size(); ++i) {
     const int row = static_cast<int>(i);
-    matches.emplace_back(nearest.queryRows[i], nearest.indices.at<int>(row, 0),
+    matches.emplace_back(firstRow + nearest.queryRows[i], nearest.indices.at<int>(row, 0),
                          std::sqrt(nearest.distances.at<float>(row, 0)));
   }
   return matches;

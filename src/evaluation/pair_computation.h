@@ -51,5 +51,7 @@ PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>&
 // The 'm' view's matcher: for every finite row-image descriptor its nearest
 // finite column-image descriptor, in a forest of 4 kd-trees searched with 32
 // checks, as OpenCV's FlannBasedMatcher gives it (distances not squared).
-// None when either image has no finite descriptor.
-std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair);
+// None when either image has no finite descriptor. Only the row-image
+// descriptors of rows are searched, when given; each is searched on its
+// own, so the matches of consecutive ranges make those of the whole.
+std::vector<cv::DMatch> computeFlannMatches(const PairInput& pair, const cv::Range& rows = cv::Range::all());

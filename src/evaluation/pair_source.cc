@@ -1,13 +1,16 @@
 #include "evaluation/pair_source.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 
+#include "dataset/grey_image.h"
 #include "evaluation/image_features.h"
 #include "evaluation/elapsed_time.h"
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
+#include "features/working_resolution.h"
 #include "views/correspondence_pictures.h"
 
 namespace {
@@ -16,6 +19,14 @@ namespace {
 // the next pair and the 'm' view this covers a block's first pairs before
 // the walk reaches them.
 constexpr int furtherPairs = 3;
+
+// Rows of the row image searched at a time for the 'm' view ahead, a few
+// milliseconds' work: between blocks it gives way to the walk.
+constexpr int flannViewBlockRows = 2048;
+
+// Of a landmark after the one being judged, the images whose features are
+// computed ahead: those of its first pairs.
+constexpr std::size_t nextLandmarkImages = 2;
 
 // The features an outside system's file gives the image at path, into slot
 // of its record, announced on the feature console. An image that is not
@@ -33,17 +44,22 @@ void readExternalFeatures(const ExternalSystem& system, const std::string& path,
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-                       const GroundTruth* groundTruth, bool prefetch, const JudgedSystems& judged)
+                       const GroundTruth* groundTruth, bool prefetch, double featureMegapixels,
+                       const JudgedSystems& judged)
     : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
   CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
   for (const JudgedSystem& system : judged) {
-    if (system.external) {
-      systems.push_back(system.external);
-    } else {
-      builtIn.push_back(createFeatureSystem(system.builtInIndex));
-      systems.push_back(builtIn.back().get());
-    }
     externals.push_back(system.external);
+    if (system.external) {
+      // Its keypoints are given in the photographs' own pixels.
+      systems.push_back(system.external);
+      continue;
+    }
+    builtIn.push_back(createFeatureSystem(system.builtInIndex));
+    if (featureMegapixels > 0) {
+      builtIn.back() = atWorkingResolution(std::move(builtIn.back()), featureMegapixels * pixelsPerMegapixel);
+    }
+    systems.push_back(builtIn.back().get());
   }
   if (prefetch) worker = std::thread(&PairSource::work, this);
 }
@@ -101,9 +117,10 @@ void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
     for (;;) {
       State& state = progressOf(need).state;
       if (state == State::ready) break;
-      if (state == State::missing && !worker.joinable()) {
+      walkWaits = true;
+      if (state == State::missing) {
         state = State::computing;
-        compute(need, lock);
+        compute(need, lock, false);
         break;
       }
       wanted = need;
@@ -111,103 +128,169 @@ void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
       changed.wait(lock);
     }
     wanted.reset();
+    if (walkWaits) {
+      walkWaits = false;
+      changed.notify_all();  // work set aside for the walk goes on
+    }
     if (const std::exception_ptr error = progressOf(need).error) std::rethrow_exception(error);
   }
 }
 
-void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock) {
-  std::exception_ptr error;
-  if (step.kind == Step::Kind::features) {
-    const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
-    const std::string& landmark = walk.landmarkName(step.pair.landmark);
-    const std::string& path = (*paths[step.pair.landmark])[step.image];
-    FeatureSystem& system = *systems[step.pair.system];
-    const ExternalSystem* const external = externals[step.pair.system];
-    ImageSlot::Features& features = image->features[step.pair.system];
-    lock.unlock();
-    // Only this thread computes now; the walk reads the slot once it is ready.
-    std::string console;
-    std::unique_ptr<DescriptorIndex> index;
-    const auto start = std::chrono::steady_clock::now();
-    try {
-      if (!image->loaded) image->warning = loadImageFile(image->file, landmark, path);
-      image->loaded = true;
-      const ConsoleCapture capture;
-      if (external) {
-        readExternalFeatures(*external, path, step.pair.system, image->file);
-      } else {
-        ensureFeatures(&system, step.pair.system, image->file);
-      }
-      console = capture.text();
-      index = std::make_unique<DescriptorIndex>(image->file.descriptors[step.pair.system]);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    const double took = millisecondsSince(start);
-    lock.lock();
-    features.computeMs = took;
-    features.console = std::move(console);
-    features.index = std::move(index);
-    features.error = error;
-    features.state = State::ready;
-  } else {
-    // The walk may move on to another landmark meanwhile and drop these
-    // images from the source; the step keeps its share of them.
-    const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
-    const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-    PairInput pairInput = input(step.pair, lock);
-    const ExternalSystem* const external = externals[step.pair.system];
-    const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
-    const std::string& landmark = walk.landmarkName(step.pair.landmark);
-    const Marks marks = firstViewMarks;
-    const bool drawsFlannView = step.pair == place;
-    const std::uint64_t colours = flannColours;
-    lock.unlock();
-    Drawn drawn;
-    FlannView flannView;
-    try {
-      if (step.kind == Step::Kind::results) {
-        std::vector<Match> given;
-        if (external && external->givesMatches()) {
-          given = external->matchesOf(landmarkPaths[step.pair.row], pairInput.rowKeypoints(),
-                                      landmarkPaths[step.pair.column], pairInput.columnKeypoints());
-          pairInput.givenMatches = &given;
-        }
-        const std::optional<cv::Matx33d> truth =
-            groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name,
-                                                pairInput.columnImage.name)
-                        : std::nullopt;
-        drawn.results = computePair(pairInput, truth);
-        if (marks.weight > 0) {
-          const PairResults& results = drawn.results;
-          drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image,
-                                                   results.matches, results.dispgrad, results.median,
-                                                   results.dispGradFactor, marks.drawIntensity, marks.weight);
-          drawn.marks = marks;
-        }
-      } else {
-        flannView.matches = computeFlannMatches(pairInput);
-        if (drawsFlannView) drawFlannView(pairInput, colours, flannView);
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    const std::size_t ordinal = walk.ordinal(step.pair);
-    Progress* progress;
-    if (step.kind == Step::Kind::results) {
-      Cell<Drawn>& cell = pairResults[ordinal];
-      cell.value = std::move(drawn);
-      progress = &cell;
-    } else {
-      Cell<FlannView>& cell = pairFlannMatches[ordinal];
-      cell.value = std::move(flannView);
-      progress = &cell;
-    }
-    progress->error = error;
-    progress->state = State::ready;
+bool PairSource::walkWaitsForOtherThan(const Step& step) const {
+  return walkWaits && !(wanted && wanted->kind == step.kind && wanted->pair == step.pair);
+}
+
+void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay) {
+  switch (step.kind) {
+    case Step::Kind::features:
+      computeFeatures(step, lock);
+      break;
+    case Step::Kind::results:
+      computeResults(step, lock);
+      break;
+    case Step::Kind::flannMatches:
+      computeFlannView(step, lock, givesWay);
+      break;
   }
   changed.notify_all();
+}
+
+void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>& lock) {
+  const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
+  const std::string& landmark = walk.landmarkName(step.pair.landmark);
+  const std::string& path = (*paths[step.pair.landmark])[step.image];
+  FeatureSystem& system = *systems[step.pair.system];
+  const ExternalSystem* const external = externals[step.pair.system];
+  ImageSlot::Features& features = image->features[step.pair.system];
+  lock.unlock();
+  // Only this thread computes this system's slot now, and reads of the image
+  // pass its once flag; the walk reads the slot once it is ready.
+  std::exception_ptr error;
+  std::string console;
+  std::shared_ptr<const DescriptorIndex> index;
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    std::call_once(image->loaded, [&] { image->warning = loadImageFile(image->file, landmark, path); });
+    const ConsoleCapture capture;
+    if (external) {
+      readExternalFeatures(*external, path, step.pair.system, image->file);
+    } else {
+      ensureFeatures(&system, step.pair.system, image->file);
+    }
+    console = capture.text();
+    index = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const double took = millisecondsSince(start);
+  lock.lock();
+  features.computeMs = took;
+  features.console = std::move(console);
+  features.index = std::move(index);
+  features.error = error;
+  features.state = State::ready;
+}
+
+void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& lock) {
+  // The walk may move on to another landmark meanwhile and drop these
+  // images from the source; the step keeps its share of them.
+  const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
+  const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  PairInput pairInput = input(step.pair, lock);
+  const ExternalSystem* const external = externals[step.pair.system];
+  const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
+  const std::string& landmark = walk.landmarkName(step.pair.landmark);
+  const Marks marks = firstViewMarks;
+  lock.unlock();
+  std::exception_ptr error;
+  Drawn drawn;
+  try {
+    std::vector<Match> given;
+    if (external && external->givesMatches()) {
+      given = external->matchesOf(landmarkPaths[step.pair.row], pairInput.rowKeypoints(),
+                                  landmarkPaths[step.pair.column], pairInput.columnKeypoints());
+      pairInput.givenMatches = &given;
+    }
+    const std::optional<cv::Matx33d> truth =
+        groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name, pairInput.columnImage.name)
+                    : std::nullopt;
+    drawn.results = computePair(pairInput, truth);
+    if (marks.weight > 0) {
+      const PairResults& results = drawn.results;
+      drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image, results.matches,
+                                               results.dispgrad, results.median, results.dispGradFactor,
+                                               marks.drawIntensity, marks.weight);
+      drawn.marks = marks;
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  lock.lock();
+  Cell<Drawn>& cell = pairResults[walk.ordinal(step.pair)];
+  cell.value = std::move(drawn);
+  cell.error = error;
+  cell.state = State::ready;
+}
+
+void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay) {
+  const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
+  const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  const PairInput pairInput = input(step.pair, lock);
+  const std::size_t ordinal = walk.ordinal(step.pair);
+  const int rows = pairInput.rowDescriptors().rows;
+  // The cell stays while the walk is at the pair or the one after; once it
+  // is dropped, nobody needs what is left to do.
+  const auto cell = [&]() -> Cell<FlannView>* {
+    const auto found = pairFlannMatches.find(ordinal);
+    return found == pairFlannMatches.end() ? nullptr : &found->second;
+  };
+  // Ahead, the view is only for the pair on screen, and waits while the walk
+  // waits for anything else.
+  const auto giveWay = [&] {
+    if (!givesWay || (step.pair == place && !walkWaitsForOtherThan(step))) return false;
+    cell()->state = State::missing;
+    return true;
+  };
+  std::exception_ptr error;
+  for (int from = cell()->value.searchedRows; from < rows && !error; from = cell()->value.searchedRows) {
+    if (giveWay()) return;
+    const cv::Range block(from, std::min(rows, from + flannViewBlockRows));
+    lock.unlock();
+    std::vector<cv::DMatch> found;
+    try {
+      found = computeFlannMatches(pairInput, block);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (!cell()) return;
+    FlannView& view = cell()->value;
+    view.matches.insert(view.matches.end(), found.begin(), found.end());
+    view.searchedRows = block.end;
+  }
+  if (!error && step.pair == place && cell()->value.picture.empty()) {
+    if (giveWay()) return;
+    const std::uint64_t colours = flannColours;
+    const std::vector<cv::DMatch> matches = cell()->value.matches;
+    lock.unlock();
+    FlannView drawn;
+    drawn.matches = matches;
+    try {
+      drawFlannView(pairInput, colours, drawn);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (!cell()) return;
+    FlannView& view = cell()->value;
+    view.picture = drawn.picture;
+    view.coloursBefore = drawn.coloursBefore;
+    view.coloursAfter = drawn.coloursAfter;
+  }
+  cell()->error = error;
+  cell()->state = State::ready;
 }
 
 void PairSource::drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view) {
@@ -287,10 +370,6 @@ cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
 }
 
 bool PairSource::nextStep(Step& step) {
-  if (wanted && progressOf(*wanted).state == State::missing) {
-    step = *wanted;
-    return true;
-  }
   if (walk.isEnd(place)) return false;
   std::vector<Step> goals = {{Step::Kind::results, place}};
   PairPosition ahead = walk.after(place);
@@ -302,9 +381,16 @@ bool PairSource::nextStep(Step& step) {
   for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
     goals.push_back({Step::Kind::features, place, image});
   }
+  const PairPosition nextBlock = walk.nextBlock(place);
+  if (!walk.isEnd(nextBlock)) {
+    std::size_t images = walk.imageCount(nextBlock.landmark);
+    if (nextBlock.landmark != place.landmark) images = std::min(images, nextLandmarkImages);
+    for (std::size_t image = 0; image < images; ++image) goals.push_back({Step::Kind::features, nextBlock, image});
+  }
   // The 'm' view of the pair on screen last: drawing it is the dearest
-  // step, and an operator who answers at once never asks for it.
-  goals.push_back({Step::Kind::flannMatches, place});
+  // step, and an operator who answers at once never asks for it. It waits
+  // while the walk does.
+  if (!walkWaits) goals.push_back({Step::Kind::flannMatches, place});
   for (const Step& goal : goals) {
     for (const Step& need : withPrerequisites(goal)) {
       const Progress& progress = progressOf(need);
@@ -326,7 +412,7 @@ void PairSource::work() {
     changed.wait(lock, [&] { return stopping || nextStep(step); });
     if (stopping) return;
     progressOf(step).state = State::computing;
-    compute(step, lock);
+    compute(step, lock, true);
   }
 }
 

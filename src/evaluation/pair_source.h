@@ -28,10 +28,17 @@
 // thread computes ahead of the walk meanwhile, in the walk's order: what the
 // pair on screen still lacks, the next pair, a few pairs further (the first
 // pairs of the next system and landmark among them), the features of the
-// block's other images, and then the 'm' view of the pair on screen. A
-// step that is not ready when the walk reaches it is waited for; without
-// prefetching it is computed then, on the walk's thread. Only one thread
-// computes at a time, so no two scale spaces are held at once.
+// block's other images and of the next block's (only the first two images
+// of a next landmark), and then the 'm' view of the pair on screen.
+//
+// The operator never waits behind work done ahead: a step that the walk
+// needs and nobody computes yet is computed at once on the walk's thread,
+// beside whatever the worker is doing, and a step that the worker is
+// computing is waited for. The 'm' view, which the operator may never ask
+// for, gives way: while the walk waits for anything else, the worker leaves
+// its search between blocks of rows (and goes on from there later) and does
+// not start drawing it. Only one SIFT scale space is held at a time in the
+// process (see sift_system.cc), whichever thread computes.
 //
 // The console lines and warnings of a computation are kept and printed when
 // the walk reaches the step, so the console reads the same whoever computed
@@ -41,8 +48,11 @@ class PairSource {
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
   // none; systems: what walk's systems are. All must outlive the source.
+  // featureMegapixels above 0 computes the built-in systems' features on
+  // copies of larger images scaled to that size.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-             const GroundTruth* groundTruth, bool prefetch, const JudgedSystems& systems = builtInSystems());
+             const GroundTruth* groundTruth, bool prefetch, double featureMegapixels = 0,
+             const JudgedSystems& systems = builtInSystems());
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
@@ -91,13 +101,15 @@ class PairSource {
       file.descriptors.resize(systemCount);
     }
     ImageFile file;
-    bool loaded = false;
+    std::once_flag loaded;  // whichever thread first needs the image reads it
     std::string warning;  // for standard error, from loading
     bool warned = false;
     struct Features : Progress {
       std::string console;
       double computeMs = 0;
-      std::unique_ptr<DescriptorIndex> index;
+      // Shared with the steps that search it: a visit computes an empty
+      // slot again, and must not free the index under a search of it.
+      std::shared_ptr<const DescriptorIndex> index;
       bool reached = false;
     };
     std::vector<Features> features;  // per system of the walk
@@ -121,6 +133,7 @@ class PairSource {
   };
   struct FlannView {
     std::vector<cv::DMatch> matches;
+    int searchedRows = 0;  // of the row image's descriptors, from the first
     cv::Mat picture;  // none when not drawn ahead
     std::uint64_t coloursBefore = 0, coloursAfter = 0;
   };
@@ -136,8 +149,14 @@ class PairSource {
   // Waits for step, or computes it when nobody does; with the lock held.
   void obtain(const Step& step, std::unique_lock<std::mutex>& lock);
   // Computes step, whose state is computing, without the lock; what it
-  // needs is ready.
-  void compute(const Step& step, std::unique_lock<std::mutex>& lock);
+  // needs is ready. The worker's 'm' view givesWay to the walk, leaving the
+  // step missing.
+  void compute(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
+  void computeFeatures(const Step& step, std::unique_lock<std::mutex>& lock);
+  void computeResults(const Step& step, std::unique_lock<std::mutex>& lock);
+  void computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
+  // Whether the walk waits for a step other than step; under the lock.
+  bool walkWaitsForOtherThan(const Step& step) const;
   // The steps step needs first, in order, then step.
   std::vector<Step> withPrerequisites(const Step& step) const;
   // Draws the 'm' view of view.matches as the walk's thread would with its
@@ -163,7 +182,8 @@ class PairSource {
   std::mutex mutex;
   std::condition_variable changed;  // a state, the walk's place or stopping
   PairPosition place;               // where the walk is
-  std::optional<Step> wanted;       // what the walk waits for
+  std::optional<Step> wanted;       // what the walk waits for the worker to finish
+  bool walkWaits = false;           // the walk computes or waits for a step
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path

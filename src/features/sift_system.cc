@@ -12,6 +12,7 @@
 // -1; when none does, the kept keypoints are described again on their own.
 
 #include <algorithm>
+#include <mutex>
 
 #include <opencv2/features2d.hpp>
 
@@ -31,6 +32,11 @@ constexpr double baseSigma = 1.6;  // blur of the first pyramid layer
 // border filter fits in an image narrower than this, so nothing is lost by
 // not asking.
 constexpr int minDescribableSide = 2 * borderMargin + 1;
+
+// OpenCV's SIFT holds the scale space of the image at double size while it
+// runs, about 240 MB per megapixel of the image: one at a time in the
+// process, whichever thread asks, so that computing ahead never holds two.
+std::mutex scaleSpaceGate;
 
 cv::Ptr<cv::SIFT> createSift() {
   return cv::SIFT::create(maxFeatures, layersPerOctave, contrastThreshold, edgeThreshold, baseSigma);
@@ -55,7 +61,10 @@ void SiftSystem::detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>
   keypoints.clear();
   if (image.empty()) return;
   cv::Ptr<cv::SIFT> detector = createSift();
-  detector->detect(image, keypoints, cv::noArray());
+  {
+    const std::lock_guard<std::mutex> oneScaleSpace(scaleSpaceGate);
+    detector->detect(image, keypoints, cv::noArray());
+  }
   filterKeypoints(image, keypoints);
 }
 
@@ -67,6 +76,7 @@ void SiftSystem::computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoi
     return;
   }
   cv::Ptr<cv::SIFT> extractor = createSift();
+  const std::lock_guard<std::mutex> oneScaleSpace(scaleSpaceGate);
   extractor->compute(image, keypoints, descriptors);
 }
 
@@ -77,7 +87,10 @@ void SiftSystem::detectAndDescribe(const cv::Mat& image, std::vector<cv::KeyPoin
   }
   std::vector<cv::KeyPoint> found;
   cv::Mat rows;
-  createSift()->detectAndCompute(image, cv::noArray(), found, rows);
+  {
+    const std::lock_guard<std::mutex> oneScaleSpace(scaleSpaceGate);
+    createSift()->detectAndCompute(image, cv::noArray(), found, rows);
+  }
 
   const BorderPredicate nearBorder(image);
   keypoints.clear();

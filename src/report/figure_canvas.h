@@ -69,6 +69,13 @@ std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, co
 std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const PagePainter& paint,
                       const std::string& what);
 
+// A PNG of every page, drawn on a few threads at once (compressing them is
+// most of a long report's time); paint must be safe to call from several
+// threads. whatOf names a page's file in error messages.
+std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsPerPoint,
+                                    const PagePainter& paint,
+                                    const std::function<std::string(int page)>& whatOf);
+
 // An SVG with the pages one below the other.
 std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint);
 

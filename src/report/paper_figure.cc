@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "report/figure_style.h"
 #include "report/summary_charts.h"
@@ -48,8 +50,7 @@ const std::string& systemNameOf(const RaterSummary& summary, int system) {
 
 class PaperLayout {
  public:
-  PaperLayout(const std::string& title, const std::vector<RaterSummary>& summaries)
-      : title(title), summaries(summaries) {
+  explicit PaperLayout(const std::vector<RaterSummary>& summaries) : summaries(summaries) {
     const size_t raters = summaries.size();
     sharesHeight = panelTitleHeight + systemCountOf(summaries.front()) * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
@@ -67,9 +68,7 @@ class PaperLayout {
 
  private:
   void paintShares(Canvas& canvas, double top) const {
-    canvas.drawText(figureLabel("(a) " + title + ": distinct pairs judged a match", figureWidth - 2 * edge,
-                                panelStyle),
-                    edge, top + 8, panelStyle);
+    canvas.drawText("(a) pairs of distinct images judged a match", edge, top + 8, panelStyle);
     const size_t raters = summaries.size();
     const double raterColumn = raters > 1 ? 40 : 0;
     const double plotLeft = edge + systemColumn + raterColumn;
@@ -133,6 +132,8 @@ class PaperLayout {
     for (int system = 0; system < systemCountOf(summaries.front()); ++system)
       canvas.drawText(systemNameOf(summaries.front(), system), gridLeft + (system + 0.5) * groupWidth - 1.5,
                       gridTop - 3, labelStyle, TextAlign::centre);
+    // Cells by colour, each colour one path.
+    std::map<std::tuple<double, double, double>, std::vector<Rectangle>> cellsByColour;
     std::vector<Rectangle> unanswered;
     for (size_t l = 0; l < landmarks; ++l) {
       const double y = gridTop + l * rowHeight;
@@ -146,20 +147,24 @@ class PaperLayout {
               row.counts ? row.counts->distinctShare() : std::nullopt;
           const Rectangle cell{gridLeft + system * groupWidth + r * cellWidth, y + 0.3,
                                cellWidth - 0.3, rowHeight - 0.6};
-          if (share)
-            canvas.fillRectangles({cell}, shareColour(*share));
-          else
+          if (share) {
+            const RgbColour colour = shareColour(*share);
+            cellsByColour[{colour.red, colour.green, colour.blue}].push_back(cell);
+          } else {
             unanswered.push_back(cell);
+          }
         }
     }
+    for (const auto& [colour, cells] : cellsByColour)
+      canvas.fillRectangles(cells, {std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)});
     canvas.fillRectangles(unanswered, unjudgedColour);
     // The key: the ramp from 0 to 100%, and the grey of no answers.
     const double keyTop = gridTop + landmarks * rowHeight + 5;
     const double keyLeft = gridLeft, keyWidth = 90;
-    constexpr int steps = 32;
+    constexpr int steps = 33;  // the colours of 0, 1/32, ..., 1
     for (int i = 0; i < steps; ++i)
       fillRectangle(canvas, keyLeft + i * keyWidth / steps, keyTop, keyWidth / steps + 0.2, 5,
-                    shareColour((i + 0.5) / steps));
+                    shareColour(i / (steps - 1.0)));
     canvas.drawText("0%", keyLeft, keyTop + 13, labelStyle);
     canvas.drawText("100%", keyLeft + keyWidth, keyTop + 13, labelStyle, TextAlign::right);
     canvas.drawText("share", keyLeft - 3, keyTop + 5.5, labelStyle, TextAlign::right);
@@ -172,7 +177,6 @@ class PaperLayout {
                       edge, keyTop + 13 + rowHeight, noteStyle);
   }
 
-  const std::string& title;
   const std::vector<RaterSummary>& summaries;
   double sharesHeight = 0;
   double heatTop = 0;
@@ -205,8 +209,8 @@ std::string withResolution(const std::string& png, double dotsPerInch) {
   return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) + png.substr(headerEnd);
 }
 
-PaperFigure drawPaperFigure(const std::string& title, const std::vector<RaterSummary>& summaries) {
-  const PaperLayout layout(title, summaries);
+PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries) {
+  const PaperLayout layout(summaries);
   const PageSize page{figureWidth, layout.figureHeight()};
   const PagePainter paint = [&](Canvas& canvas, int) { layout.paint(canvas); };
   PaperFigure figure;

@@ -255,8 +255,7 @@ SummaryFigure drawSummaryFigure(const SummaryFigureInput& input) {
   figure.pageCount = pages.pageCount;
   figure.pdf = renderPdf(figure.pageCount, page, pages.paint, "summary.pdf");
   figure.svg = renderSvg(figure.pageCount, page, pages.paint);
-  for (int p = 0; p < figure.pageCount; ++p)
-    figure.pagePngs.push_back(
-        renderPng(p, page, pngPixelsPerPoint, pages.paint, pagePngName(p, figure.pageCount)));
+  figure.pagePngs = renderPngs(figure.pageCount, page, pngPixelsPerPoint, pages.paint,
+                               [&](int p) { return pagePngName(p, figure.pageCount); });
   return figure;
 }

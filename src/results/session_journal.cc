@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string_view>
 
 #include "results/file_lock.h"
@@ -23,6 +26,7 @@ constexpr const char* systemsTag = "systems";
 constexpr const char* landmarkTag = "landmark";
 constexpr const char* judgementTag = "judgement";
 constexpr const char* undoTag = "undo";
+constexpr const char* featureMegapixelsTag = "feature-megapixels";
 constexpr char fieldSeparator = '\t';
 constexpr std::size_t judgementFields = 6;
 constexpr std::size_t undoFields = 5;
@@ -104,6 +108,16 @@ class LineReader {
       if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
         fail("landmark " + quoted(fields[1]) + " listed twice");
       }
+    } else if (tag == featureMegapixelsTag) {
+      if (!journal.events.empty()) fail("the feature size given after the first judgement");
+      if (journal.featureMegapixels > 0) fail("the feature size given twice");
+      if (fields.size() != 2) fail("the feature size with " + std::to_string(fields.size()) + " fields instead of 2");
+      char* end = nullptr;
+      const double megapixels = std::strtod(fields[1].c_str(), &end);
+      if (fields[1].empty() || *end != '\0' || !std::isfinite(megapixels) || megapixels <= 0) {
+        fail("a feature size that is no number of megapixels above 0: " + quoted(fields[1]));
+      }
+      journal.featureMegapixels = megapixels;
     } else if (tag == judgementTag || tag == undoTag) {
       JournalEvent event;
       event.isUndo = tag == undoTag;
@@ -194,7 +208,8 @@ Journal readJournal(const std::string& path) {
 }
 
 std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, const JournalListing& listing,
-                                                       std::string& error, const std::vector<std::string>& namedSystems) {
+                                                       std::string& error, double featureMegapixels,
+                                                       const std::vector<std::string>& namedSystems) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, journalMode);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
@@ -214,6 +229,12 @@ std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, 
     std::vector<std::string> fields = {landmarkTag, landmark};
     fields.insert(fields.end(), images.begin(), images.end());
     header += recordLine(fields);
+  }
+  if (featureMegapixels > 0) {
+    std::ostringstream megapixels;
+    megapixels.precision(17);  // read back as the very number given
+    megapixels << featureMegapixels;
+    header += recordLine({featureMegapixelsTag, megapixels.str()});
   }
   if (!lockExclusively(fd, path, error) || !journal->append(header)) {
     if (error.empty()) error = journal->failure();

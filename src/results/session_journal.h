@@ -32,7 +32,11 @@
 // with its images in session order, as paths relative to the data set
 // folder. A "judgement" names the landmark, the system, the row image and the
 // column image and ends with 1 (match) or 0 (mismatch); an "undo" names the
-// pair whose judgement it takes back.
+// pair whose judgement it takes back. A session that computes features on
+// scaled copies of its photographs says so after the listing, in one line
+// "feature-megapixels" with the copies' largest size (as in
+// "feature-megapixels  6"), so that a resume computes them alike; without
+// it, features are computed at the photographs' own size.
 //
 // A journal that went through an editor is read as well: a byte-order mark
 // at its start and CR LF line ends are accepted, and a last record that
@@ -59,6 +63,7 @@ struct Journal {
   // version 1, whose sessions judged the four built-in systems.
   std::vector<std::string> systems;
   JournalListing listing;
+  double featureMegapixels = 0;  // 0: the photographs' own size
   std::vector<JournalEvent> events;
   // Bytes up to the end of the last whole record; a torn last line (the
   // program died while writing it) lies beyond.
@@ -80,13 +85,15 @@ class SessionJournal {
  public:
   static constexpr const char* fileName = "session.journal";
 
-  // Starts a new journal at path listing the data set, with its header on
-  // the disk; null when the file exists already, cannot be created or its
-  // header cannot be written (error says why; nothing is left behind).
-  // namedSystems: the judged systems, in order, of a session that does not
-  // judge the four built in (version 2); none for one that does (version 1).
+  // Starts a new journal at path listing the data set and, above 0, the
+  // size features are computed at, with its header on the disk; null when
+  // the file exists already, cannot be created or its header cannot be
+  // written (error says why; nothing is left behind). namedSystems: the
+  // judged systems, in order, of a session that does not judge the four
+  // built in (version 2); none for one that does (version 1).
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
-                                                std::string& error, const std::vector<std::string>& namedSystems = {});
+                                                std::string& error, double featureMegapixels = 0,
+                                                const std::vector<std::string>& namedSystems = {});
   // Takes the existing journal at path for this process, changing nothing
   // yet; null when it is no regular file or another process holds it (error
   // names that process).

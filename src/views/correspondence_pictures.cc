@@ -2,14 +2,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include <opencv2/features2d.hpp>
 
 namespace {
 
+void drawCircleMark(cv::Mat& picture, const cv::Point& centre, const cv::Scalar& colour, int weight) {
+  cv::circle(picture, centre, markRadius * weight, colour, markThickness * weight, markLineType, markShift);
+}
+
+// The pixels of a mark of weight around the origin, as cv::circle draws them.
+// A heavy circle is an outline polygon filled scan line by scan line, some
+// 20 times as dear as the plain one; a pair of large photographs has tens
+// of thousands. Its pixels depend on the centre only by translation (whole
+// pixels, no fractional bits), so they are drawn once and copied.
+const std::vector<cv::Point>& markPixels(int weight) {
+  thread_local std::map<int, std::vector<cv::Point>> byWeight;
+  std::vector<cv::Point>& pixels = byWeight[weight];
+  if (pixels.empty()) {
+    const int reach = (markRadius + markThickness) * weight + 1;
+    cv::Mat canvas = cv::Mat::zeros(2 * reach + 1, 2 * reach + 1, CV_8UC1);
+    drawCircleMark(canvas, {reach, reach}, cv::Scalar(255), weight);
+    cv::findNonZero(canvas, pixels);
+    for (cv::Point& pixel : pixels) pixel -= cv::Point(reach, reach);
+  }
+  return pixels;
+}
+
 void drawMark(cv::Mat& picture, const cv::Point2f& centre, const cv::Scalar& colour, int weight) {
-  cv::circle(picture, cv::Point(centre), markRadius * weight, colour, markThickness * weight, markLineType,
-             markShift);
+  const cv::Point at(centre);
+  const int reach = (markRadius + markThickness) * weight + 1;
+  // Near the border, and for the odd picture, OpenCV clips as it draws.
+  const bool inside = at.x >= reach && at.y >= reach && at.x < picture.cols - reach && at.y < picture.rows - reach;
+  if (!inside || (picture.type() != CV_8UC1 && picture.type() != CV_8UC3)) {
+    drawCircleMark(picture, at, colour, weight);
+    return;
+  }
+  if (picture.type() == CV_8UC1) {
+    const auto grey = cv::saturate_cast<uchar>(colour[0]);
+    for (const cv::Point& pixel : markPixels(weight)) picture.at<uchar>(at + pixel) = grey;
+  } else {
+    const cv::Vec3b bgr(cv::saturate_cast<uchar>(colour[0]), cv::saturate_cast<uchar>(colour[1]),
+                        cv::saturate_cast<uchar>(colour[2]));
+    for (const cv::Point& pixel : markPixels(weight)) picture.at<cv::Vec3b>(at + pixel) = bgr;
+  }
 }
 
 // Whether 'd' draws match i: strictly below the threshold; NaN never is.

@@ -42,6 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"--max-megapixels", "", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "inf", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "nan", "set"}, Outcome::badOption},
+                    LineCase{{"--feature-megapixels", "0", "set"}, Outcome::badOption},
+                    LineCase{{"--feature-megapixels", "six", "set"}, Outcome::badOption},
+                    LineCase{{"set", "--feature-megapixels"}, Outcome::wrongArgumentCount},
                     LineCase{{"set", "--ground-truth"}, Outcome::wrongArgumentCount},
                     LineCase{{"--ground-truth", "", "set"}, Outcome::badOption},
                     LineCase{{"set", "--min-view-ms"}, Outcome::wrongArgumentCount},
@@ -81,13 +84,19 @@ TEST(CommandLine, ResumeTakesTheResultsFolderAndTheDataSetInEitherOrder) {
   }
 }
 
-TEST(CommandLine, MaxMegapixelsTakesAFractionAndNamesABadValue) {
-  const ParsedCommandLine parsed = parse({"--max-megapixels", "0.5", "set"});
+TEST(CommandLine, MegapixelOptionsTakeAFractionAndNameABadValue) {
+  const ParsedCommandLine parsed = parse({"--max-megapixels", "0.5", "set", "--feature-megapixels", "2.5"});
   ASSERT_EQ(parsed.outcome, Outcome::run);
   EXPECT_EQ(parsed.options.maxMegapixels, 0.5);
+  EXPECT_EQ(parsed.options.featureMegapixels, 2.5);
   EXPECT_EQ(parsed.options.dataSet, "set");
-  const ParsedCommandLine bad = parse({"--max-megapixels", "lots", "set"});
-  EXPECT_NE(bad.error.find("\"lots\""), std::string::npos) << bad.error;
+  EXPECT_EQ(parse({"set"}).options.featureMegapixels, 0);  // the photographs' own size
+  for (const char* flag : {"--max-megapixels", "--feature-megapixels"}) {
+    const ParsedCommandLine bad = parse({flag, "lots", "set"});
+    EXPECT_NE(bad.error.find(std::string(flag) + " takes a number of megapixels above 0, not \"lots\""),
+              std::string::npos)
+        << bad.error;
+  }
 }
 
 TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
@@ -104,7 +113,7 @@ TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
 TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   const std::string usage = commandLineUsage();
   for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--min-view-ms MS",
-                           "(default 250, 0: no wait)", "--help"}) {
+                           "(default 250, 0: no wait)", "--feature-megapixels N", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
   for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "results/session_journal.h"
 #include "support/library_notices.h"
 #include "support/temp_folder.h"
@@ -305,5 +307,60 @@ TEST(EntryPoint, OutsideSystemFilesThatCannotBeJudgedAreRefusedBeforeAnything) {
     EXPECT_NE(run.status, 0) << c.what;
     EXPECT_EQ(run.stderrText.rfind(c.says, 0), 0u) << c.what << ": " << run.stderrText;
     EXPECT_FALSE(fs::exists(folder.path() / "results")) << c.what;
+  }
+}
+
+TEST(EntryPoint, APhotographAboveSixMegapixelsBringsOneLineOnTheFeatureSize) {
+  TempFolder folder;
+  writeBridgeDataSet(folder);
+  fs::create_directories(folder.path() / "set/large");
+  // 6.3 megapixels of black: a small file, measured from its header.
+  ASSERT_TRUE(cv::imwrite(folder.file("set/large/camera.png"), cv::Mat(2100, 3000, CV_8U, cv::Scalar(0))));
+
+  const ProcessRun without = runMatchjudge(folder, "set");
+  EXPECT_EQ(without.status, 1);  // no display
+  EXPECT_EQ(without.stderrText.rfind("matchjudge: note: set/large/camera.png has 6.3 megapixels; "
+                                     "--feature-megapixels 6 would compute features on copies of at most 6 megapixels",
+                                     0),
+            0u)
+      << without.stderrText;
+  EXPECT_EQ(std::count(without.stderrText.begin(), without.stderrText.end(), '\n'), 2) << without.stderrText;
+
+  const ProcessRun with = runMatchjudge(folder, "--feature-megapixels 6 set");
+  EXPECT_EQ(with.stderrText.rfind("matchjudge: no display", 0), 0u) << with.stderrText;
+}
+
+TEST(EntryPoint, AResumeComputesFeaturesAtTheSessionsSizeAndRefusesAnother) {
+  struct Case {
+    const char* recorded;  // the journal's line, or none
+    const char* option;
+    const char* refusal;  // empty: the resume goes on (to the missing display)
+  };
+  const Case cases[] = {
+      {"feature-megapixels\t6\n", "", ""},
+      {"feature-megapixels\t6\n", "--feature-megapixels 6", ""},
+      {"feature-megapixels\t6\n", "--feature-megapixels 3",
+       "the session computed its features with --feature-megapixels 6, not with --feature-megapixels 3; resume "
+       "without the option to go on as it did"},
+      {"", "--feature-megapixels 3",
+       "the session computed its features at the photographs' own size, not with --feature-megapixels 3; resume "
+       "without the option to go on as it did"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.recorded) + c.option);
+    TempFolder folder;
+    writeBridgeDataSet(folder);
+    folder.write("results/run/session.journal",
+                 std::string("matchjudge journal 1\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\n") + c.recorded +
+                     "judgement\tbridge\tHARRIS\tbridge/a.png\tbridge/a.png\t1\n");
+    const auto before = folder.snapshot();
+    const ProcessRun run = runMatchjudge(folder, std::string("--resume results/run set ") + c.option);
+    EXPECT_EQ(run.status, 1);
+    if (*c.refusal != '\0') {
+      EXPECT_EQ(run.stderrText, std::string("matchjudge: cannot resume results/run: ") + c.refusal + "\n");
+      EXPECT_EQ(folder.snapshot(), before);
+    } else {
+      EXPECT_EQ(run.stderrText.rfind("matchjudge: no display", 0), 0u) << run.stderrText;
+    }
   }
 }

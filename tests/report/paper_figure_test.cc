@@ -43,7 +43,7 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
       if (r == 1) landmarks[0].answers[2].reset();
       summaries.push_back({"rater " + std::to_string(r + 1), summarizeJudgements(landmarks)});
     }
-    const PaperFigure figure = drawPaperFigure("Data set Oxford", summaries);
+    const PaperFigure figure = drawPaperFigure(summaries);
     TempFolder folder;
     folder.write("figure.pdf", figure.pdf);
     const std::vector<PdfPage> pages = pdfWords(folder.file("figure.pdf"));
@@ -68,9 +68,10 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
 
 TEST(PaperFigure, SvgKeepsItsTextAndPngKnowsItsResolution) {
   const std::vector<RaterSummary> summaries = {{"ann", summarizeJudgements(spreadLandmarks(50))}};
-  const PaperFigure figure = drawPaperFigure("Data set Oxford", summaries);
+  const PaperFigure figure = drawPaperFigure(summaries);
   EXPECT_NE(figure.svg.find(">Landmark 49</text>"), std::string::npos);
-  EXPECT_LT(figure.svg.size(), figure.pdf.size() * 2);
+  // Under the PDF, which holds the font besides.
+  EXPECT_LT(figure.svg.size(), figure.pdf.size());
   TempFolder folder;
   folder.write("figure.png", figure.png);
   const cv::Mat png = cv::imread(folder.file("figure.png"));

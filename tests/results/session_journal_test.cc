@@ -57,6 +57,27 @@ TEST(SessionJournal, EveryRecordReadsBackAsWritten) {
   EXPECT_EQ(journal.events[3].columnImage, "odd\tname/p,q r.png");
 }
 
+TEST(SessionJournal, TheFeatureSizeFollowsTheListingAndReadsBack) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  std::string error;
+  {
+    auto journal = SessionJournal::create(path, bridgeListing, error, 2.5);
+    ASSERT_TRUE(journal) << error;
+    journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/a.png", true);
+  }
+  EXPECT_EQ(temp.read("session.journal"),
+            "matchjudge journal 1\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\nfeature-megapixels\t2.5\n"
+            "judgement\tbridge\tHARRIS\tbridge/a.png\tbridge/a.png\t1\n");
+  const Journal journal = readJournal(path);
+  EXPECT_EQ(journal.featureMegapixels, 2.5);
+  EXPECT_EQ(journal.events.size(), 1u);
+  // A journal without the line computed features at the photographs' size.
+  EXPECT_EQ(readJournal(temp.write("old.journal", "matchjudge journal 1\nlandmark\tL\tL/a.png\n").string())
+                .featureMegapixels,
+            0);
+}
+
 TEST(SessionJournal, TheFileIsPlainTextOneLinePerRecord) {
   TempFolder temp;
   const std::string path = temp.file("session.journal");
@@ -148,7 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   "line 2: a systems record without systems"},
                     MalformedJournalCase{"version 2 of nothing but its first line", "matchjudge journal 2\n",
                                   "a journal of version 2 without its systems record"},
-                    MalformedJournalCase{"a later version", "matchjudge journal 3\n", "line 1: not a matchjudge journal"}),
+                    MalformedJournalCase{"a later version", "matchjudge journal 3\n", "line 1: not a matchjudge journal"},
+                    MalformedJournalCase{"a feature size that is no size", header + "feature-megapixels\t0\n",
+                                  "line 3: a feature size that is no number of megapixels above 0: \"0\""},
+                    MalformedJournalCase{"a feature size given twice",
+                                  header + "feature-megapixels\t6\n" + "feature-megapixels\t3\n",
+                                  "line 4: the feature size given twice"},
+                    MalformedJournalCase{"a feature size after the first answer",
+                                  header + "judgement\tL\tKLT\tL/a.png\tL/a.png\t1\n" + "feature-megapixels\t6\n",
+                                  "line 4: the feature size given after the first judgement"}),
     [](const testing::TestParamInfo<MalformedJournalCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -216,13 +245,15 @@ TEST(SessionJournal, VersionOneNamesNoSystemsAndVersionTwoNamesThem) {
   std::string error;
   const std::string builtIn = temp.file("builtin.journal"), named = temp.file("named.journal");
   ASSERT_TRUE(SessionJournal::create(builtIn, listing, error)) << error;
-  ASSERT_TRUE(SessionJournal::create(named, listing, error, {"SIFT", "sp+lg"})) << error;
+  ASSERT_TRUE(SessionJournal::create(named, listing, error, 6, {"SIFT", "sp+lg"})) << error;
   EXPECT_EQ(readFile(builtIn), "matchjudge journal 1\nlandmark\tL\tL/a.png\n");
-  EXPECT_EQ(readFile(named), "matchjudge journal 2\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\n");
+  EXPECT_EQ(readFile(named),
+            "matchjudge journal 2\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\nfeature-megapixels\t6\n");
   EXPECT_TRUE(readJournal(builtIn).systems.empty());
   const Journal journal = readJournal(named);
   EXPECT_EQ(journal.systems, (std::vector<std::string>{"SIFT", "sp+lg"}));
   EXPECT_EQ(journal.listing, listing);
+  EXPECT_EQ(journal.featureMegapixels, 6);
 }
 
 // A landmark line cut in its last path would still read as one.

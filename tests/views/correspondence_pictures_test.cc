@@ -333,3 +333,57 @@ TEST(AllViews, EveryViewShowsThePlaceholderForAnEmptyImage) {
   const cv::Mat marked = allMatchesPicture(empty, second, {Match({10, 200}, {20, 15})}, 255);
   EXPECT_EQ(marked.at<uchar>(15, placeholderWidth + 24), 255);
 }
+
+namespace {
+
+// Marks are copied from one drawn circle; they must be cv::circle's own
+// pixels at every weight, inside the picture, at its border and across it.
+// Exact on every machine: circles with whole-pixel centres are drawn in
+// integer arithmetic.
+class HeavyMarks : public testing::TestWithParam<int> {};
+
+TEST_P(HeavyMarks, AreOpenCVsOwnCirclesEverywhere) {
+  const int weight = GetParam();
+  const cv::Mat image = texturedImage(150, 200, 4);
+  cv::RNG random(weight);
+  std::vector<cv::KeyPoint> keypoints;
+  for (int i = 0; i < 300; ++i) {
+    keypoints.emplace_back(cv::Point2f(random.uniform(-30.f, 230.f), random.uniform(-30.f, 180.f)), 3.f);
+  }
+  cv::Mat marked;
+  drawKeypointMarks(image, keypoints, marked, 200, weight);
+  cv::Mat expected = image.clone();
+  for (const cv::KeyPoint& keypoint : keypoints) {
+    cv::circle(expected, cv::Point(keypoint.pt), markRadius * weight, cv::Scalar(200), markThickness * weight,
+               markLineType, markShift);
+  }
+  EXPECT_TRUE(samePixels(marked, expected));
+
+  // In colour, on the two-colour view's correspondences.
+  std::vector<Match> matches;
+  std::vector<bool> blue;
+  for (std::size_t i = 0; i + 1 < keypoints.size(); i += 2) {
+    matches.push_back({keypoints[i].pt, keypoints[i + 1].pt});
+    blue.push_back(i % 4 == 0);
+  }
+  const cv::Mat coloured = twoColourMatchesPicture(image, image, matches, blue, weight);
+  cv::Mat grey = composePair(image, image);
+  cv::Mat colourExpected;
+  cv::cvtColor(grey, colourExpected, cv::COLOR_GRAY2BGR);
+  for (const bool drawBlue : {false, true}) {
+    for (std::size_t i = 0; i < matches.size(); ++i) {
+      if (blue[i] != drawBlue) continue;
+      const cv::Scalar colour = drawBlue ? passingMatchColour : rejectedMatchColour;
+      const cv::Point p1(matches[i].pt1), p2(cv::Point2f(matches[i].pt2.x + image.cols, matches[i].pt2.y));
+      for (const cv::Point& end : {p1, p2}) {
+        cv::circle(colourExpected, end, markRadius * weight, colour, markThickness * weight, markLineType, markShift);
+      }
+      cv::line(colourExpected, p1, p2, colour, markThickness * weight, markLineType, markShift);
+    }
+  }
+  EXPECT_TRUE(samePixels(coloured, colourExpected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Weights, HeavyMarks, testing::Values(1, 2, 3, 4));
+
+}  // namespace
