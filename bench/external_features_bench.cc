@@ -129,7 +129,7 @@ void timePair(benchmark::State& state, bool outside) {
       sift->detectAndDescribe(column.image, column.keypoints[2], column.descriptors[2]);
     }
     const DescriptorIndex index(column.descriptors[2]);
-    const PairResults results = computePair({*sift, 2, row, column, index});
+    const PairResults results = computePair({2, row, column, index});
     benchmark::DoNotOptimize(results.matches.size());
   }
   state.counters["keypoints"] = static_cast<double>(row.keypoints[2].size() + column.keypoints[2].size());

@@ -1,5 +1,7 @@
 #include "evaluation/judged_systems.h"
 
+#include "features/feature_system.h"
+
 JudgedSystems builtInSystems() {
   JudgedSystems systems;
   for (int index = 0; index < featureSystemCount; ++index) systems.push_back({featureSystemName(index), index});

@@ -10,7 +10,7 @@
 struct JudgedSystem {
   std::string name;
   int builtInIndex = -1;                     // its feature system index; -1 for an outside system
-  ExternalSystem* external = nullptr;  // an outside system, alive for the whole session
+  const ExternalSystem* external = nullptr;  // an outside system, alive for the whole session
 };
 
 // The systems of a session in the order judged.

@@ -7,15 +7,13 @@
 
 #include "dataset/image_file.h"
 #include "evidence/pair_evidence.h"
-#include "features/feature_system.h"
 #include "matching/descriptor_index.h"
 #include "matching/match.h"
 
-// The two images of a pair and the system they are compared under; their
-// keypoints and descriptors of that system are computed already, and the
-// column image's descriptors indexed.
+// The two images of a pair and the slot of the system they are compared
+// under; their keypoints and descriptors of that system are computed
+// already, and the column image's descriptors indexed.
 struct PairInput {
-  FeatureSystem& system;
   int systemIndex;
   const ImageFile& rowImage;
   const ImageFile& columnImage;

@@ -50,16 +50,13 @@ PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<st
   CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
   for (const JudgedSystem& system : judged) {
     externals.push_back(system.external);
-    if (system.external) {
-      // Its keypoints are given in the photographs' own pixels.
-      systems.push_back(system.external);
-      continue;
-    }
-    builtIn.push_back(createFeatureSystem(system.builtInIndex));
+    // An outside system's keypoints are given in the photographs' own pixels.
+    std::unique_ptr<FeatureSystem>& computed = builtIn.emplace_back();
+    if (system.external) continue;
+    computed = createFeatureSystem(system.builtInIndex);
     if (featureMegapixels > 0) {
-      builtIn.back() = atWorkingResolution(std::move(builtIn.back()), featureMegapixels * pixelsPerMegapixel);
+      computed = atWorkingResolution(std::move(computed), featureMegapixels * pixelsPerMegapixel);
     }
-    systems.push_back(builtIn.back().get());
   }
   if (prefetch) worker = std::thread(&PairSource::work, this);
 }
@@ -91,7 +88,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
 
 std::shared_ptr<PairSource::ImageSlot> PairSource::slot(const PairPosition& pair, std::size_t image) {
   std::shared_ptr<ImageSlot>& found = images[(*paths[pair.landmark])[image]];
-  if (!found) found = std::make_shared<ImageSlot>(systems.size());
+  if (!found) found = std::make_shared<ImageSlot>(builtIn.size());
   return found;
 }
 
@@ -159,7 +156,7 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
   const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
   const std::string& path = (*paths[step.pair.landmark])[step.image];
-  FeatureSystem& system = *systems[step.pair.system];
+  FeatureSystem* const system = builtIn[step.pair.system].get();
   const ExternalSystem* const external = externals[step.pair.system];
   ImageSlot::Features& features = image->features[step.pair.system];
   lock.unlock();
@@ -175,7 +172,7 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
     if (external) {
       readExternalFeatures(*external, path, step.pair.system, image->file);
     } else {
-      ensureFeatures(&system, step.pair.system, image->file);
+      ensureFeatures(system, step.pair.system, image->file);
     }
     console = capture.text();
     index = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
@@ -307,7 +304,7 @@ void PairSource::drawFlannView(const PairInput& pair, std::uint64_t colours, Fla
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
   const std::shared_ptr<ImageSlot> row = slot(pair, pair.row);
   const std::shared_ptr<ImageSlot> column = slot(pair, pair.column);
-  return {*systems[pair.system], pair.system, row->file, column->file, *column->features[pair.system].index};
+  return {pair.system, row->file, column->file, *column->features[pair.system].index};
 }
 
 double PairSource::reachImage(const PairPosition& pair, std::size_t image) {

@@ -173,11 +173,10 @@ class PairSource {
   const SessionWalk& walk;
   const std::vector<const std::vector<std::string>*> paths;
   const GroundTruth* const groundTruth;
-  // Per system of the walk: the built-in ones made here, the outside ones
-  // the session's.
+  // Per system of the walk: a built-in one made here (null for an outside
+  // system), and the session's outside one (null for a built-in system).
   std::vector<std::unique_ptr<FeatureSystem>> builtIn;
-  std::vector<FeatureSystem*> systems;
-  std::vector<const ExternalSystem*> externals;  // null for a built-in system
+  std::vector<const ExternalSystem*> externals;
 
   std::mutex mutex;
   std::condition_variable changed;  // a state, the walk's place or stopping

@@ -40,11 +40,3 @@ std::vector<Match> ExternalSystem::matchesOf(const std::string& rowPath, const s
   }
   return matches;
 }
-
-void ExternalSystem::detectKeypoints(const cv::Mat&, std::vector<cv::KeyPoint>&) {
-  CV_Error(cv::Error::StsError, "the features of " + given.name + " are read from " + given.features);
-}
-
-void ExternalSystem::computeDescriptors(const cv::Mat&, std::vector<cv::KeyPoint>&, cv::Mat&) {
-  CV_Error(cv::Error::StsError, "the features of " + given.name + " are read from " + given.features);
-}

@@ -8,7 +8,6 @@
 #include "external/external_features.h"
 #include "external/feature_checks.h"
 #include "external/hdf5_matches_file.h"
-#include "features/feature_system.h"
 #include "matching/match.h"
 
 // What the command line names for one outside system.
@@ -24,7 +23,7 @@ struct ExternalSystemFiles {
 // matches file when it has one, and otherwise found by descriptor matching
 // as for every system. The displacement-gradient filter and everything
 // after it are those of every system.
-class ExternalSystem : public FeatureSystem {
+class ExternalSystem {
  public:
   // Opens the files and checks them against the data set, given as its
   // landmarks' images in walk order: every image's features (see
@@ -46,11 +45,6 @@ class ExternalSystem : public FeatureSystem {
   // lists (those featuresOf gave). Throws ExternalInputError.
   std::vector<Match> matchesOf(const std::string& rowPath, const std::vector<cv::KeyPoint>& rowKeypoints,
                                const std::string& columnPath, const std::vector<cv::KeyPoint>& columnKeypoints) const;
-
-  // An outside system's features are read with featuresOf; these are never
-  // called for one.
-  void detectKeypoints(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints) override;
-  void computeDescriptors(const cv::Mat& image, std::vector<cv::KeyPoint>& keypoints, cv::Mat& descriptors) override;
 
  private:
   const ExternalSystemFiles given;
