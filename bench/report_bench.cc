@@ -38,7 +38,8 @@ std::vector<RaterResults> randomRaters(int raterCount, int landmarkCount, int im
   for (int l = 0; l < landmarkCount; ++l) {
     LandmarkJudgements landmark;
     landmark.name = "Landmark " + std::to_string(l);
-    for (int i = 0; i < imageCount; ++i) landmark.imageNames.push_back("IMG_" + std::to_string(1000 + i));
+    for (int i = 0; i < imageCount; ++i)
+      landmark.imageNames.push_back("IMG_" + std::to_string(1000 + i));
     std::bernoulli_distribution match(share(random));
     for (auto& answers : landmark.answers) {
       answers = AnswerMatrix(imageCount, std::vector<Answer>(imageCount));
@@ -118,8 +119,8 @@ void wholeReport(benchmark::State& state, int raterCount, int landmarkCount, int
     const SummaryFigure drawn = drawSummaryFigure(input);
     const PaperFigure figure = drawPaperFigure(summaries);
     bytes = bytesOf(drawn) + figure.pdf.size() + figure.svg.size() + figure.png.size() +
-            judgementsCsv(raters).size() + summaryCsv(summaries).size() + agreementCsv(rows).size() +
-            disagreementsCsv(names, findDisagreements(raters)).size();
+            judgementsCsv(raters).size() + summaryCsv(summaries).size() +
+            agreementCsv(rows).size() + disagreementsCsv(names, findDisagreements(raters)).size();
     state.counters["pages"] = drawn.pageCount;
   }
   state.counters["bytes"] = static_cast<double>(bytes);
@@ -132,7 +133,8 @@ std::string sizes(std::initializer_list<int> numbers) {
 }
 
 const bool registered = [] {
-  for (const auto& [landmarks, images] : std::vector<std::pair<int, int>>{{6, 2}, {6, 20}, {50, 20}})
+  for (const auto& [landmarks, images] :
+       std::vector<std::pair<int, int>>{{6, 2}, {6, 20}, {50, 20}})
     benchmark::RegisterBenchmark(("pages/" + sizes({landmarks, images})).c_str(),
                                  [landmarks = landmarks, images = images](benchmark::State& state) {
                                    pages(state, landmarks, images);
@@ -143,8 +145,9 @@ const bool registered = [] {
                                  [landmarks](benchmark::State& state) { paper(state, landmarks); })
         ->Unit(benchmark::kMillisecond);
   for (int raters : {2, 5})
-    benchmark::RegisterBenchmark(("agreement/" + sizes({raters, 50, 20})).c_str(),
-                                 [raters](benchmark::State& state) { agreement(state, raters, 50, 20); })
+    benchmark::RegisterBenchmark(
+        ("agreement/" + sizes({raters, 50, 20})).c_str(),
+        [raters](benchmark::State& state) { agreement(state, raters, 50, 20); })
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(("report/" + sizes({3, 50, 20})).c_str(),
                                [](benchmark::State& state) { wholeReport(state, 3, 50, 20); })

@@ -18,8 +18,8 @@ packages=(
   qtbase5-dev
   # the end-to-end tests drive the real window on a virtual display
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
-  # screenshots of the window, to compare what it shows
-  imagemagick
+  # screenshots of the window, to compare what it shows and read its text
+  imagemagick tesseract-ocr
   # a test compresses a decompression bomb of its own
   zlib1g-dev
 )

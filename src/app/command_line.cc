@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "views/key_help.h"
+#include "views/window_keys.h"
 
 std::string commandLineUsage() {
   return "Usage: matchjudge [OPTIONS] DATASET\n"
@@ -52,7 +52,7 @@ std::string commandLineUsage() {
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\" (h shows them there too):\n" +
-         keyHelp;
+         keyHelpLines();
 }
 
 namespace {

@@ -27,6 +27,8 @@
 namespace {
 
 constexpr const char* resultsBaseFolder = "results/";
+// 255 to the shell, unlike the other programs' 2: kept, since scripts written
+// for the first versions may test for it.
 constexpr int wrongArgumentsStatus = -1;
 constexpr int failureStatus = 1;
 // Two starts within one second get the same results folder; the second
@@ -178,12 +180,12 @@ SessionSettings sessionSettings(const CommandLine& options, SessionJournal* jour
 
 // Judges the data set and ends the session as the operator ended it. The
 // exit status is 1 when an answer or a block could not be written.
-int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const std::string& folder,
+int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFiles, const JournalListing& listing,
           const SessionJournal& journal) {
   bool finished = false;
   sessionRunning = true;
   try {
-    finished = tester.run(imageFiles, folder);
+    finished = tester.run(imageFiles, listing);
   } catch (const std::exception& error) {
     sessionRunning = false;
     return fail(std::string(error.what()) + "; " + advice);
@@ -231,10 +233,10 @@ int startSession(const char* program, const CommandLine& options) {
   SessionSystems systems;
   std::unique_ptr<SessionJournal> journal;
   std::unique_ptr<EvidenceLog> evidence;
+  const JournalListing listing = listingOf(imageFiles, folder);
   if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error) &&
       openSystems(systemsToStart(options), options, imageFiles, folder, systems, error)) {
-    journal = startJournal(recorder, listingOf(imageFiles, folder), options.featureMegapixels,
-                           systemNamesOf(systems.judged), error);
+    journal = startJournal(recorder, listing, options.featureMegapixels, systemNamesOf(systems.judged), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
   if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
@@ -249,7 +251,7 @@ int startSession(const char* program, const CommandLine& options) {
   Evaluator tester(display, std::move(recorder),
                    sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
-  return judge(tester, display, imageFiles, folder, *journal);
+  return judge(tester, display, imageFiles, listing, *journal);
 }
 
 // Why a resume with options cannot compute features as the session in
@@ -340,7 +342,7 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   Evaluator tester(display, std::move(recorder),
                    sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
-  return judge(tester, display, imageFiles, folder, *journal);
+  return judge(tester, display, imageFiles, resume.journal.listing, *journal);
 }
 
 }  // namespace

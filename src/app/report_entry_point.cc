@@ -10,6 +10,7 @@
 
 #include "report/evidence_summary.h"
 #include "report/evidence_check.h"
+#include "report/figure_style.h"
 #include "report/judgement_summary.h"
 #include "report/paper_figure.h"
 #include "report/rater_comparison.h"
@@ -171,7 +172,8 @@ int report(const ReportOptions& options) {
     if (row.system >= 0 || (row.pairwise && raters.size() > 2)) continue;
     std::cout << row.measure << " over all systems (" << row.agreement.items << " items): ";
     if (row.agreement.value)
-      std::cout << *row.agreement.value << "\n";
+      std::cout << decimalLabel(row.agreement.value) << ", cluster 95% "
+                << intervalLabel(row.cluster, false) << "\n";
     else
       std::cout << "undefined\n";
   }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dataset/image_file.h"
+#include "results/results_files.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 constexpr char separator = '/';
 // What a results folder of a session holds, and how its journal begins,
 // whatever its version.
-constexpr const char* journalName = "session.journal";
+constexpr const char* journalName = ResultsFiles::journal;
 constexpr const char* journalMagic = "matchjudge journal ";
 
 std::string landmarkNameOf(const std::string& folder) {

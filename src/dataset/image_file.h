@@ -7,7 +7,8 @@
 
 #include "features/feature_system.h"
 
-// The file name of path without its folder and without its last extension.
+// The file name of path without its folder and without its last extension;
+// the whole file name when nothing would be left without the extension.
 std::string imageNameFromPath(const std::string& path);
 
 // imageNameFromPath of every path, in order: a landmark's CSV header.

@@ -46,13 +46,14 @@ class Evaluator {
  public:
   Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings = {});
 
-  // Judges the whole data set, scanned from folder. Returns false when the
+  // Judges the whole data set; listing names its images as the journal does
+  // (listingOf the data set folder). Returns false when the
   // operator closed the window before the end, or quit while the journal
   // could not be written; the blocks finished until then are on disk (or
   // kept by the recorder), and the journal holds every answer it took.
   // Throws std::runtime_error naming the pair when computing or showing a
   // pair fails.
-  bool run(const LandmarkMap& imageFiles, const std::string& folder);
+  bool run(const LandmarkMap& imageFiles, const JournalListing& listing);
 
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
   CorrespondenceViewer viewer;
@@ -76,7 +77,7 @@ class Evaluator {
   // Puts the evidence on pair into the status line when the operator asked
   // for it, or takes it out.
   void placeEvidence(const PairVisit& pair);
-  // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
+  // Draws the view of viewKey ('c', 'd', 'f', 'k', 'm' or 'r') anew.
   void showView(PairSource& source, PairVisit& pair, int viewKey);
   // After the journal refused a line: no answer is taken until the
   // operator has it written ('t' or Enter) or quits ('q', or closes the

@@ -11,22 +11,12 @@
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
 #include "features/working_resolution.h"
-#include "views/correspondence_pictures.h"
 
 namespace {
-
-// Pairs after the next one whose results the worker computes ahead; with
-// the next pair and the 'm' view this covers a block's first pairs before
-// the walk reaches them.
-constexpr int furtherPairs = 3;
 
 // Rows of the row image searched at a time for the 'm' view ahead, a few
 // milliseconds' work: between blocks it gives way to the walk.
 constexpr int flannViewBlockRows = 2048;
-
-// Of a landmark after the one being judged, the images whose features are
-// computed ahead: those of its first pairs.
-constexpr std::size_t nextLandmarkImages = 2;
 
 // The features an outside system's file gives the image at path, into slot
 // of its record, announced on the feature console. An image that is not
@@ -44,9 +34,9 @@ void readExternalFeatures(const ExternalSystem& system, const std::string& path,
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-                       const GroundTruth* groundTruth, bool prefetch, double featureMegapixels,
-                       const JudgedSystems& judged)
-    : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
+                       const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
+                       double featureMegapixels, const JudgedSystems& judged)
+    : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), drawing(drawing), place(walk.first()) {
   CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
   for (const JudgedSystem& system : judged) {
     externals.push_back(system.external);
@@ -79,8 +69,8 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
     for (const std::string& path : *paths[firstKeptLandmark]) images.erase(path);
   }
-  const std::size_t ordinal = walk.ordinal(pair);
-  const std::size_t keptFrom = pair.column > 0 ? ordinal - 1 : ordinal;  // an undo goes back one pair
+  const std::optional<PairPosition> undone = SessionWalk::undoTarget(pair);
+  const std::size_t keptFrom = walk.ordinal(undone ? *undone : pair);
   pairResults.erase(pairResults.begin(), pairResults.lower_bound(keptFrom));
   pairFlannMatches.erase(pairFlannMatches.begin(), pairFlannMatches.lower_bound(keptFrom));
   changed.notify_all();
@@ -102,11 +92,6 @@ PairSource::Progress& PairSource::progressOf(const Step& step) {
       break;
   }
   return pairFlannMatches[walk.ordinal(step.pair)];
-}
-
-std::vector<PairSource::Step> PairSource::withPrerequisites(const Step& step) const {
-  if (step.kind == Step::Kind::features) return {step};
-  return {{Step::Kind::features, step.pair, step.pair.row}, {Step::Kind::features, step.pair, step.pair.column}, step};
 }
 
 void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
@@ -214,10 +199,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
                     : std::nullopt;
     drawn.results = computePair(pairInput, truth);
     if (marks.weight > 0) {
-      const PairResults& results = drawn.results;
-      drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image, results.matches,
-                                               results.dispgrad, results.median, results.dispGradFactor,
-                                               marks.drawIntensity, marks.weight);
+      drawn.firstView = drawing.firstView(pairInput, drawn.results, marks.drawIntensity, marks.weight);
       drawn.marks = marks;
     }
   } catch (...) {
@@ -267,38 +249,23 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
     view.matches.insert(view.matches.end(), found.begin(), found.end());
     view.searchedRows = block.end;
   }
-  if (!error && step.pair == place && cell()->value.picture.empty()) {
+  if (!error && step.pair == place && cell()->value.drawn.picture.empty()) {
     if (giveWay()) return;
     const std::uint64_t colours = flannColours;
     const std::vector<cv::DMatch> matches = cell()->value.matches;
     lock.unlock();
-    FlannView drawn;
-    drawn.matches = matches;
+    ColouredPicture drawn;
     try {
-      drawFlannView(pairInput, colours, drawn);
+      drawn = drawFromGeneratorState(colours, [&] { return drawing.flannView(pairInput, matches); });
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     if (!cell()) return;
-    FlannView& view = cell()->value;
-    view.picture = drawn.picture;
-    view.coloursBefore = drawn.coloursBefore;
-    view.coloursAfter = drawn.coloursAfter;
+    cell()->value.drawn = drawn;
   }
   cell()->error = error;
   cell()->state = State::ready;
-}
-
-void PairSource::drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view) {
-  cv::RNG& generator = cv::theRNG();
-  const cv::RNG threadState = generator;
-  generator.state = colours;
-  view.picture = flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
-                                     pair.columnKeypoints(), view.matches);
-  view.coloursBefore = colours;
-  view.coloursAfter = generator.state;
-  generator = threadState;
 }
 
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
@@ -359,36 +326,11 @@ std::vector<cv::DMatch> PairSource::flannMatches(const PairPosition& pair) {
 cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
   std::unique_lock<std::mutex> lock(mutex);
   obtain({Step::Kind::flannMatches, pair}, lock);
-  const FlannView& view = pairFlannMatches[walk.ordinal(pair)].value;
-  cv::RNG& generator = cv::theRNG();
-  if (view.picture.empty() || generator.state != view.coloursBefore) return cv::Mat();
-  generator.state = view.coloursAfter;
-  return view.picture;
+  return takeAtGeneratorState(pairFlannMatches[walk.ordinal(pair)].value.drawn);
 }
 
 bool PairSource::nextStep(Step& step) {
-  if (walk.isEnd(place)) return false;
-  std::vector<Step> goals = {{Step::Kind::results, place}};
-  PairPosition ahead = walk.after(place);
-  if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
-  for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
-    ahead = walk.after(ahead);
-    if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
-  }
-  for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
-    goals.push_back({Step::Kind::features, place, image});
-  }
-  const PairPosition nextBlock = walk.nextBlock(place);
-  if (!walk.isEnd(nextBlock)) {
-    std::size_t images = walk.imageCount(nextBlock.landmark);
-    if (nextBlock.landmark != place.landmark) images = std::min(images, nextLandmarkImages);
-    for (std::size_t image = 0; image < images; ++image) goals.push_back({Step::Kind::features, nextBlock, image});
-  }
-  // The 'm' view of the pair on screen last: drawing it is the dearest
-  // step, and an operator who answers at once never asks for it. It waits
-  // while the walk does.
-  if (!walkWaits) goals.push_back({Step::Kind::flannMatches, place});
-  for (const Step& goal : goals) {
+  for (const Step& goal : workAhead(walk, place, walkWaits)) {
     for (const Step& need : withPrerequisites(goal)) {
       const Progress& progress = progressOf(need);
       if (progress.state == State::missing) {

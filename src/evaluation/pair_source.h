@@ -13,9 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "evaluation/generator_state.h"
 #include "evaluation/pair_computation.h"
+#include "evaluation/pair_drawing.h"
 #include "evaluation/session_walk.h"
 #include "evaluation/judged_systems.h"
+#include "evaluation/work_ahead.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system.h"
 #include "matching/descriptor_index.h"
@@ -25,11 +28,9 @@
 // system, every pair's results and the matches of its 'm' view.
 //
 // The walk asks for them as it reaches each step. With prefetching, a worker
-// thread computes ahead of the walk meanwhile, in the walk's order: what the
-// pair on screen still lacks, the next pair, a few pairs further (the first
-// pairs of the next system and landmark among them), the features of the
-// block's other images and of the next block's (only the first two images
-// of a next landmark), and then the 'm' view of the pair on screen.
+// thread computes ahead of the walk meanwhile, in the order of workAhead
+// (work_ahead.h), and draws the first views and the 'm' view of the pair on
+// screen through the window's PairDrawing.
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
@@ -47,12 +48,13 @@ class PairSource {
  public:
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
-  // none; systems: what walk's systems are. All must outlive the source.
-  // featureMegapixels above 0 computes the built-in systems' features on
-  // copies of larger images scaled to that size.
+  // none; drawing: how the window draws a pair's views; systems: what
+  // walk's systems are. All must outlive the source. featureMegapixels above
+  // 0 computes the built-in systems' features on copies of larger images
+  // scaled to that size.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-             const GroundTruth* groundTruth, bool prefetch, double featureMegapixels = 0,
-             const JudgedSystems& systems = builtInSystems());
+             const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
+             double featureMegapixels = 0, const JudgedSystems& systems = builtInSystems());
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
@@ -134,14 +136,9 @@ class PairSource {
   struct FlannView {
     std::vector<cv::DMatch> matches;
     int searchedRows = 0;  // of the row image's descriptors, from the first
-    cv::Mat picture;  // none when not drawn ahead
-    std::uint64_t coloursBefore = 0, coloursAfter = 0;
+    ColouredPicture drawn;  // none when not drawn ahead
   };
-  struct Step {
-    enum class Kind { features, results, flannMatches } kind;
-    PairPosition pair;
-    std::size_t image = 0;  // for features
-  };
+  using Step = PairStep;
 
   // The slot of image of pair's landmark, created when new; under the lock.
   std::shared_ptr<ImageSlot> slot(const PairPosition& pair, std::size_t image);
@@ -157,11 +154,6 @@ class PairSource {
   void computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
   // Whether the walk waits for a step other than step; under the lock.
   bool walkWaitsForOtherThan(const Step& step) const;
-  // The steps step needs first, in order, then step.
-  std::vector<Step> withPrerequisites(const Step& step) const;
-  // Draws the 'm' view of view.matches as the walk's thread would with its
-  // generator in state colours.
-  static void drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view);
   // The two images of pair, whose features are ready; under the lock. The
   // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
@@ -173,6 +165,7 @@ class PairSource {
   const SessionWalk& walk;
   const std::vector<const std::vector<std::string>*> paths;
   const GroundTruth* const groundTruth;
+  const PairDrawing& drawing;
   // Per system of the walk: a built-in one made here (null for an outside
   // system), and the session's outside one (null for a built-in system).
   std::vector<std::unique_ptr<FeatureSystem>> builtIn;

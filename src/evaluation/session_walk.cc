@@ -50,6 +50,11 @@ PairPosition SessionWalk::pairAt(std::size_t ordinal) const {
   return end();
 }
 
+std::optional<PairPosition> SessionWalk::undoTarget(const PairPosition& pair) {
+  if (pair.column == 0) return std::nullopt;
+  return PairPosition{pair.landmark, pair.system, pair.row, pair.column - 1};
+}
+
 void WalkCursor::answer() {
   const PairPosition next = walk->after(current);
   undoable = SessionWalk::sameRow(current, next);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ class SessionWalk {
   PairPosition nextBlock(const PairPosition& pair) const;
 
   static bool sameRow(const PairPosition& a, const PairPosition& b) { return sameBlock(a, b) && a.row == b.row; }
+  // The pair an undo at pair could return to, the one before it in its row;
+  // none at a row's first pair.
+  static std::optional<PairPosition> undoTarget(const PairPosition& pair);
   static bool sameBlock(const PairPosition& a, const PairPosition& b) {
     return a.landmark == b.landmark && a.system == b.system;
   }
@@ -102,7 +106,7 @@ class WalkCursor {
   bool done() const { return walk->isEnd(current); }
   bool canUndo() const { return undoable; }
   // The pair whose answer an undo takes back: the one before in the row.
-  PairPosition undoTarget() const { return {current.landmark, current.system, current.row, current.column - 1}; }
+  PairPosition undoTarget() const { return *SessionWalk::undoTarget(current); }
 
   // The current pair was answered: on to the next.
   void answer();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "evidence/evidence_csv.h"
+#include "results/results_files.h"
 #include "results/session_journal.h"
 
 // An evidence.csv that does not belong to the journal it is resumed with.
@@ -50,7 +51,7 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
 // write is reported once and the session goes on.
 class EvidenceLog {
  public:
-  static constexpr const char* fileName = "evidence.csv";
+  static constexpr const char* fileName = ResultsFiles::evidence;
 
   // Starts the file at path with its header; null when it exists already
   // or cannot be created (error says why).

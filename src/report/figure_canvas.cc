@@ -128,11 +128,20 @@ std::string xmlEscaped(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -185,7 +194,8 @@ class SvgCanvas : public Canvas {
     if (text.empty()) return;
     // Placed by Cairo's own measure of the text, as in the PDF.
     // The root sets black 7 pt, the most frequent; others say so.
-    out += "<text x=\"" + svgNumber(x - alignShift(text, style, align)) + "\" y=\"" + svgNumber(y) + "\"";
+    out += "<text x=\"" + svgNumber(x - alignShift(text, style, align)) + "\" y=\"" + svgNumber(y) +
+           "\"";
     if (style.size != defaultTextSize) out += " font-size=\"" + svgNumber(style.size) + "\"";
     if (style.bold) out += " font-weight=\"bold\"";
     const std::string colour = svgColour(style.colour);
@@ -222,7 +232,11 @@ std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> points;
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    size_t length = byte < 0x80         ? 1
+                    : (byte >> 5) == 6  ? 2
+                    : (byte >> 4) == 14 ? 3
+                    : (byte >> 3) == 30 ? 4
+                                        : 0;
     bool valid = length > 0 && i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k)
       valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
@@ -239,10 +253,12 @@ std::vector<std::string> codePoints(const std::string& text) {
 
 }  // namespace
 
-std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, const std::string& what) {
+std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint,
+                      const std::string& what) {
   std::string bytes;
-  Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, page.width, page.height),
-                  cairo_surface_destroy);
+  Surface surface(
+      cairo_pdf_surface_create_for_stream(appendToString, &bytes, page.width, page.height),
+      cairo_surface_destroy);
   check(cairo_surface_status(surface.get()), what);
   {
     Context cairo(cairo_create(surface.get()), cairo_destroy);
@@ -259,9 +275,9 @@ std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, co
 
 std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const PagePainter& paint,
                       const std::string& what) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>(std::ceil(page.width * pixelsPerPoint)),
-                                             static_cast<int>(std::ceil(page.height * pixelsPerPoint))),
+  Surface surface(cairo_image_surface_create(
+                      CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(page.width * pixelsPerPoint)),
+                      static_cast<int>(std::ceil(page.height * pixelsPerPoint))),
                   cairo_surface_destroy);
   check(cairo_surface_status(surface.get()), what);
   {
@@ -279,7 +295,8 @@ std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsP
                                     const PagePainter& paint,
                                     const std::function<std::string(int page)>& whatOf) {
   std::vector<std::string> pngs(static_cast<size_t>(pageCount));
-  const int threadCount = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxPngThreads);
+  const int threadCount =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxPngThreads);
   std::vector<std::exception_ptr> failures(threadCount);
   std::vector<std::thread> threads;
   for (int t = 0; t < threadCount; ++t)
@@ -299,12 +316,13 @@ std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsP
 
 std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint) {
   const double height = page.height * pageCount;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(page.width) +
-                    "pt\" height=\"" + svgNumber(height) + "pt\" viewBox=\"0 0 " +
-                    svgNumber(page.width) + " " + svgNumber(height) +
-                    "\" stroke=\"none\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"" +
-                    svgNumber(defaultTextSize) + "\">\n";
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      svgNumber(page.width) + "pt\" height=\"" + svgNumber(height) + "pt\" viewBox=\"0 0 " +
+      svgNumber(page.width) + " " + svgNumber(height) +
+      "\" stroke=\"none\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"" +
+      svgNumber(defaultTextSize) + "\">\n";
   SvgCanvas canvas(svg);
   for (int p = 0; p < pageCount; ++p) {
     svg += "<g transform=\"translate(0 " + svgNumber(p * page.height) + ")\">\n";

@@ -46,4 +46,3 @@ std::string blockStatusName(BlockStatus status) {
   return "";
 }
 
-std::string quotedExcerpt(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }

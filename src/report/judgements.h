@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "features/feature_system.h"
+#include "results/text_excerpt.h"
 
 // One cell of a block: the operator's answer for an ordered image pair, or
 // none yet (a session interrupted within the block).
@@ -50,10 +51,6 @@ BlockStatus blockStatus(const LandmarkJudgements& landmark, int system);
 
 // "judged", "partial", "not started" or "missing", as the tables write it.
 std::string blockStatusName(BlockStatus status);
-
-// text in double quotes for a message: a short printable excerpt, since
-// names and cells come from files that may hold anything.
-std::string quotedExcerpt(const std::string& text);
 
 // A results folder that cannot be reported on, or a report that cannot be
 // written. The message names the file and, for format faults, the line.

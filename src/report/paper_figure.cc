@@ -14,7 +14,7 @@ namespace {
 
 constexpr double pointsPerCm = 72 / 2.54;
 constexpr double figureWidth = 8.5 * pointsPerCm;  // one column of a two-column paper
-constexpr double edge = 4;                          // the paper gives the margin
+constexpr double edge = 4;                         // the paper gives the margin
 constexpr double dotsPerInch = 300;
 // 7 pt: the smallest a journal accepts at print size.
 const TextStyle labelStyle{7, false, black};
@@ -52,10 +52,12 @@ class PaperLayout {
  public:
   explicit PaperLayout(const std::vector<RaterSummary>& summaries) : summaries(summaries) {
     const size_t raters = summaries.size();
-    sharesHeight = panelTitleHeight + systemCountOf(summaries.front()) * (raters * rowHeight + 3) + axisHeight + rowHeight;
+    const double sharesHeight =
+        panelTitleHeight + systemCountOf(summaries.front()) * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
-    heatHeight = panelTitleHeight + headerHeight + landmarkCount(summaries.front()) * rowHeight +
-                 keyHeight + (raters > 1 ? rowHeight : 0);
+    const double heatHeight = panelTitleHeight + headerHeight +
+                              landmarkCount(summaries.front()) * rowHeight + keyHeight +
+                              (raters > 1 ? rowHeight : 0);
     height = heatTop + heatHeight + edge;
   }
 
@@ -83,7 +85,9 @@ class PaperLayout {
       strokeLine(canvas, x, plotTop, x, plotBottom, step == 0 ? grey : gridGrey, 0.4);
       if (step % 2 == 0)
         canvas.drawText(percentLabel(step / 4.0), x, plotBottom + 8, labelStyle,
-                        step == 0 ? TextAlign::left : step == 4 ? TextAlign::right : TextAlign::centre);
+                        step == 0   ? TextAlign::left
+                        : step == 4 ? TextAlign::right
+                                    : TextAlign::centre);
     }
     double y = plotTop;
     for (int system = 0; system < systemCountOf(summaries.front()); ++system) {
@@ -99,19 +103,25 @@ class PaperLayout {
         if (share) {
           if (const std::optional<ShareInterval>& interval = row.distinctShareCluster) {
             strokeLine(canvas, xOf(interval->low), centre, xOf(interval->high), centre, black, 0.8);
-            strokeLine(canvas, xOf(interval->low), centre - 2, xOf(interval->low), centre + 2, black, 0.8);
-            strokeLine(canvas, xOf(interval->high), centre - 2, xOf(interval->high), centre + 2, black, 0.8);
+            strokeLine(canvas, xOf(interval->low), centre - 2, xOf(interval->low), centre + 2,
+                       black, 0.8);
+            strokeLine(canvas, xOf(interval->high), centre - 2, xOf(interval->high), centre + 2,
+                       black, 0.8);
           }
           if (row.macroDistinctShare) {
             const double x = xOf(*row.macroDistinctShare);
-            canvas.strokePolyline({{x, centre - 2.6}, {x + 2.6, centre}, {x, centre + 2.6}, {x - 2.6, centre}, {x, centre - 2.6}},
+            canvas.strokePolyline({{x, centre - 2.6},
+                                   {x + 2.6, centre},
+                                   {x, centre + 2.6},
+                                   {x - 2.6, centre},
+                                   {x, centre - 2.6}},
                                   black, 0.6);
           }
           canvas.fillCircle({xOf(*share), centre}, 1.8, matchColour);
           value = percentLabel(*share) + " " + intervalLabel(row.distinctShareCluster, true);
         }
-        canvas.drawText(figureLabel(value, valueColumn - 3, labelStyle), figureWidth - edge, centre + 2.5,
-                        labelStyle, TextAlign::right);
+        canvas.drawText(figureLabel(value, valueColumn - 3, labelStyle), figureWidth - edge,
+                        centre + 2.5, labelStyle, TextAlign::right);
         y += rowHeight;
       }
       y += 3;
@@ -172,15 +182,13 @@ class PaperLayout {
     fillRectangle(canvas, greyLeft, keyTop, 8, 5, unjudgedColour);
     canvas.drawText("no answers", greyLeft + 11, keyTop + 5.5, labelStyle);
     if (raters > 1)
-      canvas.drawText(figureLabel("columns within a system: raters as in (a)", figureWidth - 2 * edge,
-                                  noteStyle),
+      canvas.drawText(figureLabel("columns within a system: raters as in (a)",
+                                  figureWidth - 2 * edge, noteStyle),
                       edge, keyTop + 13 + rowHeight, noteStyle);
   }
 
   const std::vector<RaterSummary>& summaries;
-  double sharesHeight = 0;
   double heatTop = 0;
-  double heatHeight = 0;
   double height = 0;
 };
 
@@ -194,8 +202,8 @@ std::uint32_t crc32(const std::string& bytes) {
 }
 
 std::string bigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
 }  // namespace
@@ -205,8 +213,10 @@ std::string withResolution(const std::string& png, double dotsPerInch) {
   // 4 CRC) come first in every PNG.
   constexpr size_t headerEnd = 8 + 4 + 4 + 13 + 4;
   const auto perMetre = static_cast<std::uint32_t>(std::lround(dotsPerInch / 0.0254));
-  const std::string chunk = "pHYs" + bigEndian(perMetre) + bigEndian(perMetre) + std::string(1, '\1');
-  return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) + png.substr(headerEnd);
+  const std::string chunk =
+      "pHYs" + bigEndian(perMetre) + bigEndian(perMetre) + std::string(1, '\1');
+  return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) +
+         png.substr(headerEnd);
 }
 
 PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries) {
@@ -218,6 +228,7 @@ PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries) {
   figure.heightPt = page.height;
   figure.pdf = renderPdf(1, page, paint, "figure.pdf");
   figure.svg = renderSvg(1, page, paint);
-  figure.png = withResolution(renderPng(0, page, dotsPerInch / 72, paint, "figure.png"), dotsPerInch);
+  figure.png =
+      withResolution(renderPng(0, page, dotsPerInch / 72, paint, "figure.png"), dotsPerInch);
   return figure;
 }

@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string recordEnd = "\r\n";
 const std::string stagingFolderPrefix = ".report-";
 constexpr int maxStagingAttempts = 100;
 const std::string stagingOldSuffix = "-old";
@@ -24,15 +23,6 @@ const std::vector<std::string> reportFileNames = {
     "judgements.csv", "summary.csv", "summary.pdf",   "summary.svg",       "figure.pdf",
     "figure.svg",     "figure.png",  "agreement.csv", "disagreements.csv", "evidence.csv",
     "summary.png"};
-
-std::string joinRecord(const std::vector<std::string>& fields) {
-  std::string record;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) record += ',';
-    record += csvField(fields[i]);
-  }
-  return record + recordEnd;
-}
 
 // Statistics such as kappa come out of subtractions of equal terms as
 // -2.5e-16 where they are 0; nothing the report computes means anything
@@ -114,19 +104,9 @@ void checkReplaceable(const fs::path& target) {
 
 }  // namespace
 
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + "\"";
-}
-
 std::string judgementsCsv(const std::vector<RaterResults>& raters) {
   std::string csv =
-      joinRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
+      csvRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
       for (size_t system = 0; system < landmark.systems.size(); ++system) {
@@ -135,7 +115,7 @@ std::string judgementsCsv(const std::vector<RaterResults>& raters) {
         for (size_t row = 0; row < answers.size(); ++row)
           for (size_t column = 0; column < answers.size(); ++column)
             if (answers[row][column] != Answer::unjudged)
-              csv += joinRecord({landmark.name, landmark.systems[system],
+              csv += csvRecord({landmark.name, landmark.systems[system],
                                  landmark.imageNames[row], landmark.imageNames[column],
                                  answerField(answers[row][column]), rater.rater});
       }
@@ -187,7 +167,7 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries, const Bootstr
     fields[low] = number(interval->low);
     fields[low + 1] = number(interval->high);
   };
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const RaterSummary& summary : summaries) {
     for (const SummaryRow& row : summary.rows) {
       std::vector<std::string> fields(columnCount);
@@ -218,19 +198,19 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries, const Bootstr
         fields[bootstrapSeed] = std::to_string(plan.seed);
       }
       fields[rater] = summary.rater;
-      csv += joinRecord(fields);
+      csv += csvRecord(fields);
     }
   }
   return csv;
 }
 
 std::string agreementCsv(const std::vector<AgreementRow>& rows, const BootstrapPlan& plan) {
-  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value",
+  std::string csv = csvRecord({"system", "measure", "rater_a", "rater_b", "items", "value",
                                 "cluster_low", "cluster_high", "bootstrap_resamples",
                                 "bootstrap_seed"});
   for (const AgreementRow& row : rows) {
     const std::optional<ShareInterval>& interval = row.cluster;
-    csv += joinRecord({row.systemName, row.measure, row.pairwise ? row.raters[0] : "",
+    csv += csvRecord({row.systemName, row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
                        number(row.agreement.value), interval ? number(interval->low) : "",
                        interval ? number(interval->high) : "", std::to_string(plan.resamples),
@@ -244,20 +224,20 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
   std::vector<std::string> header = {"landmark", "system", "row_image", "column_image",
                                      "self_pair"};
   header.insert(header.end(), raters.begin(), raters.end());
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const Disagreement& disagreement : disagreements) {
     std::vector<std::string> fields = {
         disagreement.landmark, disagreement.systemName, disagreement.rowImage,
         disagreement.columnImage, disagreement.selfPair ? "1" : "0"};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
-    csv += joinRecord(fields);
+    csv += csvRecord(fields);
   }
   return csv;
 }
 
 std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
                                const VerificationRule& rule) {
-  std::string csv = joinRecord({"rater", "system", "verdict", "pairs", "verified",
+  std::string csv = csvRecord({"rater", "system", "verdict", "pairs", "verified",
                                 "not_verified", "rule_min_inlier_ratio", "rule_min_inliers",
                                 "ransac_threshold_px", "ground_truth_pairs",
                                 "mean_accuracy_1px", "mean_accuracy_3px", "mean_accuracy_5px"});
@@ -268,7 +248,7 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
         thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
       for (const bool isMatch : {true, false}) {
         const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-        csv += joinRecord({rater.rater, system.systemName,
+        csv += csvRecord({rater.rater, system.systemName,
                            isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
                            std::to_string(verdict.verified),
                            std::to_string(verdict.pairs - verdict.verified),
@@ -292,10 +272,12 @@ std::string pagePngName(int page, int pageCount) {
 bool isReportFileName(const std::string& name) {
   if (std::find(reportFileNames.begin(), reportFileNames.end(), name) != reportFileNames.end())
     return true;
-  const size_t numberLength = name.size() - std::min(name.size(), pagePngPrefix.size() + pagePngSuffix.size());
-  return numberLength > 0 && name.rfind(pagePngPrefix, 0) == 0 &&
-         name.compare(name.size() - pagePngSuffix.size(), pagePngSuffix.size(), pagePngSuffix) == 0 &&
-         name.find_first_not_of("0123456789", pagePngPrefix.size()) == name.size() - pagePngSuffix.size();
+  // "summary-page-" digits ".png"
+  const size_t affixes = pagePngPrefix.size() + pagePngSuffix.size();
+  if (name.size() <= affixes || name.rfind(pagePngPrefix, 0) != 0) return false;
+  const size_t digitsEnd = name.size() - pagePngSuffix.size();
+  return name.compare(digitsEnd, pagePngSuffix.size(), pagePngSuffix) == 0 &&
+         name.find_first_not_of("0123456789", pagePngPrefix.size()) == digitsEnd;
 }
 
 void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files) {

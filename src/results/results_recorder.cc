@@ -11,13 +11,12 @@
 #include <system_error>
 
 #include "results/regular_file.h"
+#include "results/results_files.h"
 
 namespace {
 
 constexpr char separator = '/';
 constexpr const char* folderTimeFormat = "%Y_%m_%d_%H-%M-%S";
-constexpr std::size_t resultCellLength = 2;  // the digit and its comma
-constexpr const char* csvExtension = ".csv";
 
 // Appends text to the regular file at path, creating it, and waits until it
 // is on the disk; what reached the file of a text that could not be written
@@ -62,35 +61,8 @@ bool ResultsRecorder::hasResultsFolder() const {
   return std::filesystem::is_directory(resultsFolder, error);
 }
 
-void ResultsRecorder::setLandmark(const std::string& landmark) { fileName = landmark + csvExtension; }
-
-void ResultsRecorder::writeSystemName(const std::string& systemName) { csvBuffer << systemName << ","; }
-
-void ResultsRecorder::writeImageNames(const std::vector<std::string>& imageNames) {
-  for (std::size_t i = 0; i + 1 < imageNames.size(); ++i) csvBuffer << imageNames[i] << ",";
-  if (!imageNames.empty()) csvBuffer << imageNames.back();
-  csvBuffer << "\n";
-}
-
-void ResultsRecorder::writeRowName(const std::string& rowName) { csvBuffer << rowName << ","; }
-
-void ResultsRecorder::recordResult(bool isMatch) { csvBuffer << (isMatch ? "1" : "0") << ","; }
-
-void ResultsRecorder::endRow() { csvBuffer << "\n"; }
-
-void ResultsRecorder::undoLastResult() {
-  const std::string currentResult = csvBuffer.str();
-  clearBuffer();
-  if (currentResult.size() < resultCellLength) {
-    csvBuffer << currentResult;
-  } else {
-    csvBuffer << currentResult.substr(0, currentResult.size() - resultCellLength);
-  }
-}
-
-bool ResultsRecorder::appendToFile() {
-  keptBlocks.emplace_back(resultsFolder + fileName, csvBuffer.str());
-  clearBuffer();
+bool ResultsRecorder::appendBlock(const std::string& landmark, const std::string& text) {
+  keptBlocks.emplace_back(resultsFolder + ResultsFiles::landmark(landmark), text);
   return writeKeptBlocks();
 }
 
@@ -109,7 +81,7 @@ bool ResultsRecorder::writeKeptBlocks() {
 }
 
 bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
-  const std::string path = resultsFolder + landmark + csvExtension;
+  const std::string path = resultsFolder + ResultsFiles::landmark(landmark);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
@@ -118,9 +90,4 @@ bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string&
   ::close(fd);
   ::unlink(path.c_str());
   return true;
-}
-
-void ResultsRecorder::clearBuffer() {
-  csvBuffer.str("");
-  csvBuffer.clear();
 }

@@ -56,8 +56,6 @@ std::string recordLine(const std::vector<std::string>& fields) {
   return line + '\n';
 }
 
-std::string quoted(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }
-
 class LineReader {
  public:
   // namesSystems: the journal is of version 2.
@@ -81,7 +79,7 @@ class LineReader {
           case 't': result.back() += '\t'; break;
           case 'n': result.back() += '\n'; break;
           case 'r': result.back() += '\r'; break;
-          default: fail("unknown escape " + quoted(std::string("\\") + text[i]));
+          default: fail("unknown escape " + quotedExcerpt(std::string("\\") + text[i]));
         }
       } else {
         result.back() += c;
@@ -106,7 +104,7 @@ class LineReader {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
       if (fields.size() < 3) fail("a landmark without images");
       if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
-        fail("landmark " + quoted(fields[1]) + " listed twice");
+        fail("landmark " + quotedExcerpt(fields[1]) + " listed twice");
       }
     } else if (tag == featureMegapixelsTag) {
       if (!journal.events.empty()) fail("the feature size given after the first judgement");
@@ -115,7 +113,7 @@ class LineReader {
       char* end = nullptr;
       const double megapixels = std::strtod(fields[1].c_str(), &end);
       if (fields[1].empty() || *end != '\0' || !std::isfinite(megapixels) || megapixels <= 0) {
-        fail("a feature size that is no number of megapixels above 0: " + quoted(fields[1]));
+        fail("a feature size that is no number of megapixels above 0: " + quotedExcerpt(fields[1]));
       }
       journal.featureMegapixels = megapixels;
     } else if (tag == judgementTag || tag == undoTag) {
@@ -130,13 +128,13 @@ class LineReader {
       event.rowImage = fields[3];
       event.columnImage = fields[4];
       if (!event.isUndo) {
-        if (fields[5] != "1" && fields[5] != "0") fail("an answer other than 1 or 0: " + quoted(fields[5]));
+        if (fields[5] != "1" && fields[5] != "0") fail("an answer other than 1 or 0: " + quotedExcerpt(fields[5]));
         event.isMatch = fields[5] == "1";
       }
       event.line = line;
       journal.events.push_back(event);
     } else {
-      fail("unknown record " + quoted(tag));
+      fail("unknown record " + quotedExcerpt(tag));
     }
   }
 
@@ -182,7 +180,7 @@ Journal readJournal(const std::string& path) {
     const LineReader reader(path, lineNumber, namesSystems);
     if (lineNumber == 1) {
       namesSystems = line == namedSystemsMagicLine;
-      if (line != magicLine && !namesSystems) reader.fail("not a matchjudge journal: it begins " + quoted(line));
+      if (line != magicLine && !namesSystems) reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
     } else if (ended) {
       reader.read(line, journal);
     } else {

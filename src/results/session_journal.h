@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "results/results_files.h"
+
 // The journal of a session: every answer and every undo, one line each,
 // on disk before the next pair is computed, so that an interrupted session
 // can be resumed without losing a single judgement.
@@ -83,7 +85,7 @@ Journal readJournal(const std::string& path);
 
 class SessionJournal {
  public:
-  static constexpr const char* fileName = "session.journal";
+  static constexpr const char* fileName = ResultsFiles::journal;
 
   // Starts a new journal at path listing the data set and, above 0, the
   // size features are computed at, with its header on the disk; null when

@@ -149,13 +149,19 @@ cv::Mat twoColourMatchesPicture(const cv::Mat& first, const cv::Mat& second, con
   return correspond;
 }
 
+std::vector<bool> passingFilter(const std::vector<double>& dispgrad, std::size_t count, double median,
+                                double dispGradFactor) {
+  const double threshold = median * dispGradFactor;
+  std::vector<bool> passing(count);
+  for (std::size_t i = 0; i < count; ++i) passing[i] = passesFilter(dispgrad, i, threshold);
+  return passing;
+}
+
 cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                                const std::vector<double>& dispgrad, double median, double dispGradFactor,
                                int weight) {
-  const double threshold = median * dispGradFactor;
-  std::vector<bool> passing(matches.size());
-  for (size_t i = 0; i < matches.size(); ++i) passing[i] = passesFilter(dispgrad, i, threshold);
-  return twoColourMatchesPicture(first, second, matches, passing, weight);
+  return twoColourMatchesPicture(first, second, matches, passingFilter(dispgrad, matches.size(), median, dispGradFactor),
+                                 weight);
 }
 
 cv::Mat flannMatchesPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,

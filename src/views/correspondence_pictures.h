@@ -93,6 +93,11 @@ cv::Mat filteredMatchesPicture(const cv::Mat& first, const cv::Mat& second, cons
 cv::Mat twoColourMatchesPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                                 const std::vector<bool>& blue, int weight = 1);
 
+// For each of count matches, whether 'd' draws it (see
+// filteredMatchesPicture).
+std::vector<bool> passingFilter(const std::vector<double>& dispgrad, std::size_t count, double median,
+                                double dispGradFactor);
+
 // 'f' in the colour mode: a colour picture of the grey pair with every
 // match drawn, those that 'd' draws in passingMatchColour, the others
 // (a match without a dispgrad value among them) in rejectedMatchColour.

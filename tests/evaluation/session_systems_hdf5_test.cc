@@ -16,30 +16,26 @@
 #include "support/hdf5_fixture.h"
 #include "support/temp_folder.h"
 #include "views/correspondence_pictures.h"
+#include "views/recording_display.h"
+#include "views/window_keys.h"
 
 namespace {
 
 // An operator who looks at every pair's 'f' view and answers from what it
 // shows: y when the sum of its pixels is even. Keeps every pair's first
 // view and 'f' view.
-class JudgingDisplay : public PictureDisplay {
+class JudgingDisplay : public RecordingDisplay {
  public:
-  void show(const cv::Mat& picture, int) override { last = picture.clone(); }
-  double shrinkFor(cv::Size) override { return 1; }
-  void setTitle(const std::string&) override {}
-  void setStatus(const std::string&) override {}
-  void setOverlay(const std::string&) override {}
-  void discardPendingKeys(std::chrono::milliseconds) override {}
   int waitForKey() override {
+    const cv::Mat& last = pictures.back();
     if (firstViews.size() == allMatchesViews.size()) {
       firstViews.push_back(last);
-      return 'f';
+      return keys::allMatches;
     }
     allMatchesViews.push_back(last);
-    return static_cast<long long>(cv::sum(last)[0]) % 2 == 0 ? 'y' : 'n';
+    return static_cast<long long>(cv::sum(last)[0]) % 2 == 0 ? keys::match : keys::mismatch;
   }
 
-  cv::Mat last;
   std::vector<cv::Mat> firstViews, allMatchesViews;
 };
 
@@ -62,7 +58,7 @@ std::string judge(const TempFolder& temp, const DataSet& set, const SessionSyste
   SessionSettings settings;
   settings.systems = systems.judged;
   Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), settings);
-  EXPECT_TRUE(tester.run(set.imageFiles, set.folder));
+  EXPECT_TRUE(tester.run(set.imageFiles, listingOf(set.imageFiles, set.folder)));
   return tester.recorder.resultsFolder;
 }
 

@@ -21,10 +21,10 @@ PairEvidence someEvidence(int filtered) {
 std::string line(const AnsweredPair& answered, int filtered, bool takenBack = false) {
   CsvRow row = evidenceRow(answered, someEvidence(filtered), {1.5, 20});
   setTakenBack(row, takenBack);
-  return csvLine(row);
+  return csvRecord(row);
 }
 
-const std::string header = csvLine(evidenceHeader());
+const std::string header = csvRecord(evidenceHeader());
 
 std::unique_ptr<EvidenceLog> newLog(const std::string& path) {
   std::string error;

@@ -236,6 +236,9 @@ TEST(ReportProgram, TwoRatersGiveAgreementAndTheirDisagreements) {
   EXPECT_TRUE(contains(run.out, "Rater ann:\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "Rater bob:\n")) << run.out;
   EXPECT_TRUE(contains(run.out, "Report written to " + report + "\n")) << run.out;
+  EXPECT_TRUE(contains(run.out, "Krippendorff's alpha over all systems (12 items): 0.64, cluster "
+                                "95% [0.64, 0.64]\n"))
+      << run.out;
 
   EXPECT_EQ(out.read("report/disagreements.csv"),
             "landmark,system,row_image,column_image,self_pair,ann,bob\r\n"

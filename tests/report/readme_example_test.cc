@@ -45,9 +45,10 @@ TEST(ReadmeExample, PandasJoinsJudgementsWithTheSessionsEvidence) {
   folder.write(session + "Tower.csv", towerHarrisOnly);
   // HARRIS's answers of the journal, and KLT's (a, b) taken back.
   std::string evidence = evidenceHeader;
-  const auto row = [&](const std::string& system, char r, char c, int inliers, char answer, char back) {
-    evidence += "Tower," + system + "," + r + "," + c + ",500,500,60,40,3," + std::to_string(inliers) +
-                ",30,,,,,1.0,1.0," + answer + "," + back + "\r\n";
+  const auto row = [&](const std::string& system, char r, char c, int inliers, char answer,
+                       char back) {
+    evidence += "Tower," + system + "," + r + "," + c + ",500,500,60,40,3," +
+                std::to_string(inliers) + ",30,,,,,1.0,1.0," + answer + "," + back + "\r\n";
   };
   row("HARRIS", 'a', 'a', 40, '1', '0');
   row("HARRIS", 'a', 'b', 4, '0', '0');
@@ -66,8 +67,9 @@ TEST(ReadmeExample, PandasJoinsJudgementsWithTheSessionsEvidence) {
   folder.write(session + "evidence.csv", evidence);
   folder.write("example.py", example);
 
-  const std::string command = "cd '" + folder.path().string() + "' && " MATCHJUDGE_BINARY_DIR
-                              "/matchjudge-report " + session + " >/dev/null 2>&1 && "
+  const std::string command = "cd '" + folder.path().string() +
+                              "' && " MATCHJUDGE_BINARY_DIR "/matchjudge-report " + session +
+                              " >/dev/null 2>&1 && "
                               // Debian's own Python, where python3-pandas installs.
                               "/usr/bin/python3 example.py 2>&1";
   // pandas pads its columns to their widths; compare with single spaces.

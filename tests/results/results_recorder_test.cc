@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "results/landmark_block.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -12,17 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void recordRow(ResultsRecorder& recorder, const std::string& rowName, const std::vector<bool>& answers) {
-  recorder.writeRowName(rowName);
-  for (bool answer : answers) recorder.recordResult(answer);
-  recorder.endRow();
-}
-
-// Buffers the block of system for a landmark of the one image a.
-void bufferOneImageBlock(ResultsRecorder& recorder, const std::string& system, bool answer) {
-  recorder.writeSystemName(system);
-  recorder.writeImageNames({"a"});
-  recordRow(recorder, "a", {answer});
+// The block of system for a landmark of the one image a.
+std::string oneImageBlock(const std::string& system, bool answer) {
+  return LandmarkBlock(system, {"a"}, {answer}).text();
 }
 
 }  // namespace
@@ -57,27 +50,17 @@ TEST(ResultsRecorder, ReportsAFolderThatCannotBeCreated) {
 TEST(ResultsRecorder, WritesTheTowerExampleToTheByte) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("Tower");
-  recorder.writeSystemName("HARRIS");
-  recorder.writeImageNames({"a", "b", "c"});
-  recordRow(recorder, "a", {true, false, false});
-  recordRow(recorder, "b", {false, true, true});
-  recordRow(recorder, "c", {false, false, true});
-  recorder.appendToFile();
+  const std::vector<std::string> names = {"a", "b", "c"};
+  recorder.appendBlock("Tower", LandmarkBlock("HARRIS", names, {true, false, false, false, true, true, false, false,
+                                                                true}).text());
   EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"), "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n");
 
-  recorder.writeSystemName("KLT");
-  recorder.writeImageNames({"a", "b", "c"});
-  recordRow(recorder, "a", {true, true, false});
-  recorder.writeRowName("b");
-  recorder.recordResult(true);
-  recorder.recordResult(false);
-  recorder.undoLastResult();
-  recorder.recordResult(true);
-  recorder.recordResult(false);
-  recorder.endRow();
-  recordRow(recorder, "c", {false, false, true});
-  recorder.appendToFile();
+  LandmarkBlock klt("KLT", names, {true, true, false});
+  klt.record(true);
+  klt.record(false);
+  klt.undo();
+  for (const bool answer : {true, false, false, false, true}) klt.record(answer);
+  recorder.appendBlock("Tower", klt.text());
 
   EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"),
             "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n"
@@ -87,35 +70,8 @@ TEST(ResultsRecorder, WritesTheTowerExampleToTheByte) {
 TEST(ResultsRecorder, OneImageLandmarkAndTheEmptyLandmarkName) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("");
-  recorder.writeSystemName("HARRIS");
-  recorder.writeImageNames({"a"});
-  recordRow(recorder, "a", {true});
-  recorder.appendToFile();
+  recorder.appendBlock("", oneImageBlock("HARRIS", true));
   EXPECT_EQ(readFile(recorder.resultsFolder + ".csv"), "HARRIS,a\na,1,\n");
-}
-
-TEST(ResultsRecorder, UndoAfterTheFirstJudgementLeavesTheRowName) {
-  TempFolder temp;
-  ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  recorder.writeRowName("b");
-  recorder.recordResult(true);
-  recorder.undoLastResult();
-  recorder.appendToFile();
-  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "b,");
-}
-
-TEST(ResultsRecorder, UndoOnAShortBufferChangesNothing) {
-  TempFolder temp;
-  ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  recorder.recordResult(true);
-  recorder.undoLastResult();  // empties the buffer
-  recorder.undoLastResult();  // nothing left to remove
-  recorder.writeRowName("x");
-  recorder.appendToFile();
-  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "x,");
 }
 
 TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
@@ -127,13 +83,7 @@ TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
     first = a.resultsFolder;
     second = b.resultsFolder;
     if (first != second) continue;  // the clock ticked between the two
-    for (ResultsRecorder* r : {&a, &b}) {
-      r->setLandmark("L");
-      r->writeSystemName("HARRIS");
-      r->writeImageNames({"a"});
-      recordRow(*r, "a", {r == &a});
-      r->appendToFile();
-    }
+    for (ResultsRecorder* r : {&a, &b}) r->appendBlock("L", oneImageBlock("HARRIS", r == &a));
   } while (first != second);
   EXPECT_EQ(readFile(first + "L.csv"), "HARRIS,a\na,1,\nHARRIS,a\na,0,\n");
 }
@@ -143,19 +93,16 @@ TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReportedKeptAndWrittenLater) {
   ResultsRecorder recorder(temp.string() + "/");
   const std::string file = recorder.resultsFolder + "L.csv";
   fs::create_directories(file);  // a folder where the file should go
-  recorder.setLandmark("L");
-  bufferOneImageBlock(recorder, "HARRIS", true);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(recorder.appendToFile());
+  EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("HARRIS", true)));
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find(file + " is a folder, not a regular file"), std::string::npos) << error;
   EXPECT_TRUE(recorder.hasKeptBlocks());
 
   // The next block waits behind the first, so that the file keeps the
   // systems' order.
-  bufferOneImageBlock(recorder, "KLT", false);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(recorder.appendToFile());
+  EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("KLT", false)));
   testing::internal::GetCapturedStderr();
 
   fs::remove(file);
@@ -167,15 +114,12 @@ TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReportedKeptAndWrittenLater) {
 TEST(ResultsRecorder, ABlockCutShortByAFullDiskLeavesNoPartOfItInTheFile) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  bufferOneImageBlock(recorder, "HARRIS", true);
-  ASSERT_TRUE(recorder.appendToFile());
+  ASSERT_TRUE(recorder.appendBlock("L", oneImageBlock("HARRIS", true)));
   const std::string file = recorder.resultsFolder + "L.csv";
-  bufferOneImageBlock(recorder, "KLT", false);
   {
     const FileSizeLimit full(fs::file_size(file) + 5);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(recorder.appendToFile());
+    EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("KLT", false)));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\n");
   }
