@@ -113,7 +113,8 @@ TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
 TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   const std::string usage = commandLineUsage();
   for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--min-view-ms MS",
-                           "(default 250, 0: no wait)", "--feature-megapixels N", "--help"}) {
+                           "(default 250, 0: no wait)", "--feature-megapixels N", "--systems LIST",
+                           "--features NAME=FILE", "--matches NAME=FILE", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
   for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {

@@ -45,4 +45,26 @@ mysift,a,b
 a,1,1,
 b,0,0,
 "
+
+# Interrupted by Ctrl+C, a session of the outside system alone says how to
+# resume it, its features file included; that very command finishes it.
+rm -rf "$work/results"
+start_session --systems none --features "mysift=$work/sift.h5" set
+judge y
+results=$(results_folder)
+until [ "$(grep -c $'^judgement\t' "$results/session.journal")" -ge 1 ]; do sleep 0.1; done
+kill_session INT
+command=$(sed -n 's/^matchjudge: interrupted; every answer given is in the journal; resume with: //p' "$work/stderr")
+[[ "$command" == *"--features "*"mysift=$work/sift.h5"* ]] || fail "the resume line lacks the features file: $command"
+shown=0
+(cd "$work" && eval "exec $command" > "$work/stdout" 2> "$work/stderr" < /dev/null) &
+session_pid=$!
+judge y n n
+wait_for_line "Completed 4/4 (100%) comparisons for this system" 1
+press q
+wait_exit 0
+expect_file "$results/bridge.csv" "mysift,a,b
+a,1,1,
+b,0,0,
+"
 echo "PASS outside system killed and resumed"
