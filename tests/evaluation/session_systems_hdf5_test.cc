@@ -21,22 +21,27 @@
 
 namespace {
 
-// An operator who looks at every pair's 'f' view and answers from what it
-// shows: y when the sum of its pixels is even. Keeps every pair's first
-// view and 'f' view.
+// An operator who, at every pair, presses the view keys given, the 'f'
+// view last, and answers from what it shows: y when the sum of its pixels
+// is even. Keeps every pair's first view and 'f' view.
 class JudgingDisplay : public RecordingDisplay {
  public:
+  explicit JudgingDisplay(std::vector<int> views = {keys::allMatches}) : views(std::move(views)) {}
+
   int waitForKey() override {
     const cv::Mat& last = pictures.back();
-    if (firstViews.size() == allMatchesViews.size()) {
-      firstViews.push_back(last);
-      return keys::allMatches;
-    }
+    if (step == 0) firstViews.push_back(last);
+    if (step < views.size()) return views[step++];
+    step = 0;
     allMatchesViews.push_back(last);
     return static_cast<long long>(cv::sum(last)[0]) % 2 == 0 ? keys::match : keys::mismatch;
   }
 
   std::vector<cv::Mat> firstViews, allMatchesViews;
+
+ private:
+  std::vector<int> views;
+  std::size_t step = 0;
 };
 
 struct DataSet {
@@ -150,6 +155,62 @@ TEST(OutsideSystemSession, TheMatchesFilesMatchesAreThoseOfTheAllMatchesView) {
   }
   // Drawn from no match, the picture would differ.
   EXPECT_GT(cv::norm(display.allMatchesViews[1], allMatchesPicture(a, b, {}, 255), cv::NORM_INF), 0);
+}
+
+// Binary descriptors are matched by Hamming distance with the ratio test,
+// and the 'm' view finds their nearest neighbours too.
+TEST(OutsideSystemSession, Uint8DescriptorsAreMatchedByHammingDistance) {
+  TempFolder temp;
+  std::filesystem::create_directories(temp.path() / "set/bridge");
+  cv::Mat a(60, 80, CV_8U), b(60, 80, CV_8U);
+  cv::randu(a, 0, 256);
+  cv::randu(b, 0, 256);
+  cv::imwrite(temp.file("set/bridge/a.png"), a);
+  cv::imwrite(temp.file("set/bridge/b.png"), b);
+  // 40 keypoints each with 32-byte descriptors; b's first 20 are a's, one
+  // bit off, the rest random.
+  constexpr int count = 40, bytes = 32;
+  cv::Mat rowsA(count, bytes, CV_8U), rowsB(count, bytes, CV_8U);
+  cv::RNG random(8);
+  random.fill(rowsA, cv::RNG::UNIFORM, 0, 256);
+  random.fill(rowsB, cv::RNG::UNIFORM, 0, 256);
+  for (int i = 0; i < count / 2; ++i) {
+    rowsA.row(i).copyTo(rowsB.row(i));
+    rowsB.at<unsigned char>(i, 3) ^= 0x04;
+  }
+  std::vector<float> pointsA, pointsB;
+  for (int i = 0; i < count; ++i) {
+    pointsA.insert(pointsA.end(), {static_cast<float>(i * 2), 10.f + i % 7});
+    pointsB.insert(pointsB.end(), {static_cast<float>(i * 2 + 1), 30.f + i % 5});
+  }
+  const auto byColumn = [](const cv::Mat& rows) {
+    const cv::Mat columns = rows.t();
+    return std::vector<unsigned char>(columns.begin<unsigned char>(), columns.end<unsigned char>());
+  };
+  const std::string features = temp.file("features.h5");
+  {
+    Hdf5Fixture file(features);
+    file.write<float>("bridge/a.png/keypoints", {count, 2}, pointsA, H5::PredType::IEEE_F32LE);
+    file.write<unsigned char>("bridge/a.png/descriptors", {bytes, count}, byColumn(rowsA), H5::PredType::STD_U8LE);
+    file.write<float>("bridge/b.png/keypoints", {count, 2}, pointsB, H5::PredType::IEEE_F32LE);
+    file.write<unsigned char>("bridge/b.png/descriptors", {bytes, count}, byColumn(rowsB), H5::PredType::STD_U8LE);
+  }
+  const DataSet set = scan(temp);
+  const SessionSystems systems =
+      openSessionSystems({"orb"}, {{"orb", features, ""}}, sizedImagesOf(set.imageFiles, set.folder));
+  EXPECT_EQ(describeExternalSystem(*systems.opened.front()),
+            "Outside system orb: 80 keypoints of 2 images from " + features +
+                ", 32-byte descriptors matched by Hamming distance");
+  JudgingDisplay display({keys::flann, keys::allMatches});
+  judge(temp, set, systems, display);
+
+  // (a, b): the twenty near copies, and no random row, pass the ratio test.
+  std::vector<Match> expected;
+  for (int i = 0; i < count / 2; ++i) {
+    expected.emplace_back(cv::Point2f(pointsA[2 * i], pointsA[2 * i + 1]), cv::Point2f(pointsB[2 * i], pointsB[2 * i + 1]));
+  }
+  ASSERT_EQ(display.allMatchesViews.size(), 4u);
+  EXPECT_EQ(cv::norm(display.allMatchesViews[1], allMatchesPicture(a, b, expected, 255), cv::NORM_INF), 0);
 }
 
 TEST(OutsideSystemSession, APairInNeitherOrderIsRefusedBeforeAnything) {
