@@ -12,6 +12,9 @@
 
 namespace {
 
+// Where the writer puts the file until it is whole.
+std::string copyBeside(const std::string& path) { return path + ".writing"; }
+
 bool isNumeric(const H5::DataSet& dataset) {
   const H5T_class_t type = dataset.getTypeClass();
   return type == H5T_FLOAT || type == H5T_INTEGER;
@@ -145,7 +148,7 @@ struct Hdf5FeaturesWriter::File {
 Hdf5FeaturesWriter::Hdf5FeaturesWriter(const std::string& path) : path(path) {
   const std::lock_guard<std::mutex> lock(hdf5Mutex());
   try {
-    file = std::make_unique<File>(File{H5::H5File(replacementCopyOf(path), H5F_ACC_TRUNC)});
+    file = std::make_unique<File>(File{H5::H5File(copyBeside(path), H5F_ACC_TRUNC)});
   } catch (const H5::Exception& error) {
     throw ExternalInputError("cannot write " + path + " (" + error.getDetailMsg() + ")");
   }
@@ -157,7 +160,7 @@ Hdf5FeaturesWriter::~Hdf5FeaturesWriter() {
     const std::lock_guard<std::mutex> lock(hdf5Mutex());
     file.reset();
   }
-  std::remove(replacementCopyOf(path).c_str());
+  std::remove(copyBeside(path).c_str());
 }
 
 void Hdf5FeaturesWriter::add(const std::string& relativePath, const ImageFeatures& features) {
@@ -188,7 +191,7 @@ void Hdf5FeaturesWriter::add(const std::string& relativePath, const ImageFeature
 }
 
 void Hdf5FeaturesWriter::commit() {
-  const std::string copy = replacementCopyOf(path);
+  const std::string copy = copyBeside(path);
   {
     const std::lock_guard<std::mutex> lock(hdf5Mutex());
     try {

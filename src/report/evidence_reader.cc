@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "evidence/evidence_log.h"
 #include "features/feature_system.h"
 #include "report/csv_records.h"
 #include "report/judgements.h"
@@ -130,7 +131,7 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
 
 std::optional<std::vector<EvidenceRow>> readEvidenceFile(const fs::path& folder,
                                                          const std::vector<std::string>& systems) {
-  const fs::path path = folder / evidenceFileName;
+  const fs::path path = EvidenceLog::pathIn(folder.string());
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) return std::nullopt;

@@ -31,13 +31,12 @@ struct EvidenceRow {
   double inlierRatio() const;
 };
 
-inline const std::string evidenceFileName = "evidence.csv";
-
-// Empty when the folder has no evidence.csv. systems: the folder's judged
-// systems, by which rows are indexed. Throws ReportError naming the file and
-// line of a fault (a system that is not among systems, say).
-std::optional<std::vector<EvidenceRow>> readEvidenceFile(const std::filesystem::path& folder,
-                                                         const std::vector<std::string>& systems);
+// Empty when the folder has no evidence file (see EvidenceLog::pathIn).
+// systems: the folder's judged systems, by which rows are indexed. Throws
+// ReportError naming the file and line of a fault (a system that is not
+// among systems, say).
+std::optional<std::vector<EvidenceRow>> readEvidenceFile(
+    const std::filesystem::path& folder, const std::vector<std::string>& systems = builtInSystemNames());
 
 // The rows of the text of an evidence file; fileLabel names it in messages.
 std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel,

@@ -20,7 +20,7 @@ results=$(results_folder)
 until [ "$(grep -c $'^judgement\t' "$results/session.journal")" -ge 6 ]; do sleep 0.1; done
 kill_session KILL
 
-[ "$(head -n 2 "$results/session.journal")" = $'matchjudge journal 2\nsystems\tSIFT\tmysift' ] ||
+[ "$(head -n 2 "$results/session.journal")" = $'matchjudge journal 3\nsystems\tSIFT\tmysift' ] ||
   fail "the journal does not name its systems: $(head -n 2 "$results/session.journal")"
 grep -q $'^judgement\tbridge\tmysift\tbridge/a.png\tbridge/b.png\t1$' "$results/session.journal" ||
   fail "the journal lacks mysift's answers"

@@ -114,7 +114,8 @@ TEST(Hdf5FeaturesFile, WriterRoundTripsBitForBitAndCommitsWhole) {
   EXPECT_EQ(cv::norm(read.descriptors, written.descriptors, cv::NORM_INF), 0);
   EXPECT_EQ(read.imageSize, written.imageSize);
   EXPECT_TRUE(source->read(bridgeB).keypoints.empty());
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), std::filesystem::directory_iterator()), 1)
+      << "the file alone, no copy beside it";
 }
 
 TEST(Hdf5FeaturesFile, ANewFileCannotBeWrittenIntoAMissingFolder) {

@@ -367,7 +367,7 @@ TEST(ReportProgram, EvidenceIsCheckedAgainstTheJournal) {
 TEST(ReportProgram, ReportsAFolderOfFiveSystems) {
   const std::vector<std::string> systems = {"HARRIS", "KLT", "SIFT", "SURF", "sp+lg"};
   const std::vector<std::string> blocks = {"11", "01", "10", "00", "10"};  // row a, per system; row b is 0,1
-  std::string journal = "matchjudge journal 2\nsystems\tHARRIS\tKLT\tSIFT\tSURF\tsp+lg\n"
+  std::string journal = "matchjudge journal 3\nsystems\tHARRIS\tKLT\tSIFT\tSURF\tsp+lg\n"
                         "landmark\tTower\ttower/a.png\ttower/b.png\n";
   std::string landmarkFile, evidence = evidenceHeader;
   for (size_t s = 0; s < systems.size(); ++s) {
