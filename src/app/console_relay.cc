@@ -76,7 +76,7 @@ struct ConsoleRelay::State {
         outcome.unwritten += bytes;
         if (!writerEnded && !overflowTold) {
           overflowTold = true;
-          say("standard output takes no more lines; console lines are dropped from now on, and the session goes "
+          say("standard output takes no lines; console lines are dropped while it does not, and the session goes "
               "on: every answer still goes to the journal");
         }
         continue;

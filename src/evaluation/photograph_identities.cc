@@ -1,6 +1,7 @@
 #include "evaluation/photograph_identities.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -17,8 +18,14 @@ constexpr const char* unreadable = "unreadable";
 constexpr std::size_t chunkBytes = 1 << 20;
 
 PhotographIdentity identityOf(const std::string& path) {
+  // Only a regular file has an end to read to (a link to a device may not).
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return {0, unreadable};
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return {0, unreadable};
+  }
   std::vector<unsigned char> chunk(chunkBytes);
   uLong crc = crc32(0, nullptr, 0);
   std::uint64_t bytes = 0;
