@@ -18,7 +18,7 @@ packages=(
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
   # screenshots of the window, to compare what it shows and read its text
   imagemagick tesseract-ocr
-  # a test compresses a decompression bomb of its own
+  # feature files named .gz are compressed; a test makes a decompression bomb
   zlib1g-dev
 )
 

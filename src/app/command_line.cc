@@ -36,6 +36,7 @@ std::string commandLineUsage() {
     "                      at most N megapixels (faster, far less memory); views,\n"
     "                      evidence and ground truth stay in the photographs' own\n"
     "                      pixels (default: their own size)\n"
+    "  --                  ends the options: every argument after it is a folder\n"
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\" (h shows them there too):\n" +
@@ -121,8 +122,17 @@ const ValueOption* valueOptionNamed(const std::string& argument) {
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
   std::vector<std::string> dataSets;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      dataSets.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") {
       parsed.outcome = ParsedCommandLine::Outcome::help;
       return parsed;
@@ -132,6 +142,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       // folder, as "--resume" alone always has.
       if (i + 1 == argc) {
         parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+        parsed.error = std::string(option->flag) + " lacks its value";
         return parsed;
       }
       if (!option->store(argv[++i], parsed.options, parsed.error)) {
@@ -140,10 +151,17 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       }
       continue;
     }
-    dataSets.push_back(argument);
+    parsed.outcome = ParsedCommandLine::Outcome::badOption;
+    parsed.error = "unknown option " + argument + " (a data set folder of that name follows \"--\")";
+    return parsed;
   }
   if (dataSets.size() != 1) {
     parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+    if (dataSets.empty() && parsed.options.resume) {
+      parsed.error = "--resume takes the results folder, and the data set folder follows it";
+    } else if (dataSets.size() > 1) {
+      parsed.error = "one data set folder is taken, not " + std::to_string(dataSets.size());
+    }
     return parsed;
   }
   parsed.options.dataSet = dataSets.front();

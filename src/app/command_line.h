@@ -10,7 +10,9 @@
 //   matchjudge [OPTIONS] --resume RESULTS_FOLDER DATASET
 //   matchjudge --help
 //
-// An option with a value takes it from the next argument.
+// An option with a value takes it from the next argument. Every other
+// argument that starts with "-" is an option; after "--" every argument is
+// a folder, so that a folder named "-rf" can be given.
 
 struct CommandLine {
   std::string dataSet;        // the data set folder as typed
@@ -32,8 +34,8 @@ struct ParsedCommandLine {
   enum class Outcome {
     run,                 // options holds what to do
     help,                // the usage was asked for
-    wrongArgumentCount,  // no data set folder, or more than one
-    badOption,           // an option's value is missing or unusable; error says why
+    wrongArgumentCount,  // no data set folder, or more than one; error may say more
+    badOption,           // an unknown option, or a value that is unusable; error says why
   };
   Outcome outcome = Outcome::run;
   CommandLine options;

@@ -1,6 +1,9 @@
 #include "app/entry_point.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,14 +12,18 @@
 #include <string>
 #include <thread>
 
+#include <opencv2/core/utility.hpp>
+
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
 #include "dataset/large_photographs.h"
 #include "app/command_line.h"
-#include "evaluation/evaluator.h"
-#include "evaluation/pair_source.h"
+#include "app/console_relay.h"
 #include "app/session_interruption.h"
 #include "app/session_preparation.h"
+#include "evaluation/evaluator.h"
+#include "evaluation/pair_source.h"
+#include "evaluation/photograph_identities.h"
 #include "evaluation/session_resume.h"
 #include "evaluation/session_walk.h"
 #include "evidence/evidence_log.h"
@@ -40,8 +47,20 @@ std::string advice;
 // connection breaks) still says how to resume.
 bool sessionRunning = false;
 
+// The journal of the running session, whose folder may go away under it.
+const SessionJournal* runningJournal = nullptr;
+
+// How to resume, or, when the results folder went away, that nothing can be.
+std::string endingAdvice() {
+  if (runningJournal && runningJournal->isGone()) {
+    return runningJournal->goneNotice() + "; no answer is recorded there any more, and nothing is left to resume "
+                                          "from it";
+  }
+  return advice;
+}
+
 void sayHowToResumeAtExit() {
-  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << advice << std::endl;
+  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << endingAdvice() << std::endl;
 }
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const CommandLine& options) {
@@ -62,7 +81,7 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     megapixels << options.maxMegapixels;
     advice += " --max-megapixels " + megapixels.str();
   }
-  endOnInterruption(advice);
+  endOnInterruption(advice, resultsFolder + SessionJournal::fileName);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
 }
@@ -96,10 +115,11 @@ bool loadGroundTruth(const std::string& folder, const LandmarkMap& imageFiles, G
 }
 
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
-                                             double featureMegapixels, std::string& error) {
+                                             const PhotographIdentities& photographs, double featureMegapixels,
+                                             std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
-    auto journal = SessionJournal::create(path, listing, error, featureMegapixels);
+    auto journal = SessionJournal::create(path, listing, photographs, error, featureMegapixels);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -111,6 +131,7 @@ std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const Jo
 // folder when nothing else is in it; what another session wrote stays.
 void discardResultsFolder(const ResultsRecorder& recorder) {
   std::error_code ignored;
+  std::filesystem::remove(recorder.resultsFolder + EvidenceLog::folderName, ignored);
   std::filesystem::remove(recorder.resultsFolder, ignored);
   std::filesystem::remove(resultsBaseFolder, ignored);
 }
@@ -143,13 +164,15 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
           const SessionJournal& journal) {
   bool finished = false;
   sessionRunning = true;
+  runningJournal = &journal;
   try {
     finished = tester.run(imageFiles, listing);
   } catch (const std::exception& error) {
     sessionRunning = false;
-    return fail(std::string(error.what()) + "; " + advice);
+    return fail(std::string(error.what()) + "; " + endingAdvice());
   }
   sessionRunning = false;
+  if (journal.isGone()) return fail(endingAdvice());
   const bool blocksWritten = tester.recorder.writeKeptBlocks();
   if (journal.hasFailedRecord()) {
     return fail("the journal could not take the last answer, which is to be given again; " + advice);
@@ -172,7 +195,9 @@ int startSession(const char* program, const CommandLine& options) {
   FileFinder fileFinder;
   HighguiDisplay display;
   ResultsRecorder recorder(resultsBaseFolder);
-  if (!recorder.hasResultsFolder()) return fail("cannot create the results folder " + recorder.resultsFolder);
+  if (!recorder.hasResultsFolder()) {
+    return fail("cannot create the results folder " + recorder.resultsFolder + ": " + recorder.folderError);
+  }
   LandmarkMap imageFiles;
   const std::string folder = fileFinder.resolveFolder(options.dataSet);
   std::cout << "Using data set folder: " << folder << std::endl;
@@ -193,10 +218,11 @@ int startSession(const char* program, const CommandLine& options) {
   std::unique_ptr<EvidenceLog> evidence;
   const JournalListing listing = listingOf(imageFiles, folder);
   if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) {
-    journal = startJournal(recorder, listing, options.featureMegapixels, error);
+    journal = startJournal(recorder, listing, identifyPhotographs(imageFiles, folder), options.featureMegapixels,
+                           error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
-  if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
+  if (journal && error.empty()) evidence = EvidenceLog::create(EvidenceLog::pathFor(recorder.resultsFolder), error);
   if (!evidence) {
     if (journal) {
       journal.reset();
@@ -247,13 +273,22 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   try {
     resume = prepareResume(resultsFolder, imageFiles, folder);
     evidenceResume =
-        planEvidenceResume(recorder.resultsFolder + EvidenceLog::fileName, journalAnswers(resume.journal));
+        planEvidenceResume(EvidenceLog::pathIn(recorder.resultsFolder), journalAnswers(resume.journal));
   } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
     return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
   }
   error = otherFeatureSize(options, resume.journal);
   if (!error.empty()) return fail("cannot resume " + resultsFolder + ": " + error);
   options.featureMegapixels = resume.journal.featureMegapixels;
+  if (!resume.journal.identifiesPhotographs()) {
+    std::cerr << "matchjudge: warning: " << journalPath
+              << " is of an earlier version, without the photographs' sizes and content hashes: a photograph "
+                 "changed since the session began cannot be told"
+              << std::endl;
+  } else {
+    const std::string changed = changedPhotograph(resume.journal.photographs, identifyPhotographs(imageFiles, folder));
+    if (!changed.empty()) return fail("cannot resume " + resultsFolder + ": " + changed);
+  }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
   // A session with nothing left to judge needs no window.
@@ -289,9 +324,26 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   return judge(tester, display, imageFiles, resume.journal.listing, *journal);
 }
 
+// Under a limit of the address space (ulimit -v), each thread's stack
+// counts against it, and OpenCV's thread pool (TBB), when it cannot start a
+// worker, throws from a thread of its own, where nothing can catch it and
+// the process aborts. There OpenCV computes in the thread that calls it, and
+// a failed allocation is an error the session reports.
+void runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) cv::setNumThreads(0);
+}
+
 }  // namespace
 
 int runMatchjudge(int argc, char** argv) {
+  // A reader of standard output that goes away (head, less then q) costs
+  // console lines, never the session.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A file that may grow no further (ulimit -f) is a failed write, as on a
+  // full disk, which the session survives.
+  std::signal(SIGXFSZ, SIG_IGN);
+  openMissingStandardDescriptors();
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::help:
@@ -299,6 +351,7 @@ int runMatchjudge(int argc, char** argv) {
       return 0;
     case ParsedCommandLine::Outcome::wrongArgumentCount:
       std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
+      if (!parsed.error.empty()) std::cerr << "matchjudge: " << parsed.error << std::endl;
       return wrongArgumentsStatus;
     case ParsedCommandLine::Outcome::badOption:
       std::cerr << "matchjudge: " << parsed.error << "; see matchjudge --help" << std::endl;
@@ -307,7 +360,18 @@ int runMatchjudge(int argc, char** argv) {
       break;
   }
   const CommandLine& options = parsed.options;
+  runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit();
   limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
-  if (options.resume) return resumeSession(argv[0], options);
-  return startSession(argv[0], options);
+  ConsoleRelay console;
+  int status = failureStatus;
+  try {
+    status = options.resume ? resumeSession(argv[0], options) : startSession(argv[0], options);
+  } catch (const std::exception& error) {
+    // What the system refuses before or after the pairs (a thread under a
+    // low ulimit -v, memory) ends the program with its reason, not an abort.
+    status = fail(std::string("cannot go on: ") + error.what() + (advice.empty() ? "" : "; " + advice));
+  }
+  const std::string consoleLoss = consoleLossNotice(console.finish());
+  if (!consoleLoss.empty()) std::cerr << "matchjudge: " << consoleLoss << std::endl;
+  return status;
 }

@@ -3,7 +3,10 @@
 // Runs one feature system on one image exactly as the evaluation does (grey
 // image, detection with the border filter, then description of the list that
 // detection left) and writes the keypoints and descriptors with
-// cv::FileStorage under the nodes "keypoints" and "descriptors". Standard
+// cv::FileStorage under the nodes "keypoints" and "descriptors" (compressed
+// when OUT ends in ".gz", as cv::FileStorage does). OUT is put in place as
+// replaceFileDurably says: a named pipe, a device or /dev/stdout is written
+// into, a file or a link's target replaced whole; OUT may not be IMAGE. Standard
 // error gets one line "kp N desc RxC detect_ms T1 compute_ms T2"; the border
 // filter's lines go to standard output as in the tool.
 //
@@ -13,7 +16,10 @@
 
 #include "app/features_entry_point.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -24,6 +30,7 @@
 #include "evaluation/elapsed_time.h"
 #include "features/feature_system_factory.h"
 #include "results/durable_file.h"
+#include "results/gzip_text.h"
 
 namespace {
 
@@ -35,9 +42,20 @@ int fail(const std::string& message) {
   return failureStatus;
 }
 
+// Whether the two paths lead to one file.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 int run(const std::string& systemName, const std::string& imagePath, const std::string& outPath) {
   const std::unique_ptr<FeatureSystem> system = createFeatureSystem(featureSystemIndex(systemName));
   if (!system) return fail("unknown system " + systemName + " (HARRIS, KLT, SIFT or SURF)");
+  if (sameFile(imagePath, outPath)) {
+    return fail("the output " + outPath + " is the image " + imagePath + ", which would be overwritten");
+  }
 
   std::string refusal;
   const cv::Mat image = readGreyImage(imagePath, &refusal);
@@ -57,8 +75,9 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
   cv::FileStorage storage(outPath, cv::FileStorage::WRITE | cv::FileStorage::MEMORY);
   cv::write(storage, "keypoints", keypoints);
   cv::write(storage, "descriptors", descriptors);
+  const std::string text = storage.releaseAndGetString();
   std::string error;
-  if (!replaceFileDurably(outPath, storage.releaseAndGetString(), error)) return fail(error);
+  if (!replaceFileDurably(outPath, namesGzipFile(outPath) ? gzipped(text) : text, error)) return fail(error);
 
   std::cerr << "kp " << keypoints.size() << " desc " << descriptors.rows << "x" << descriptors.cols
             << " detect_ms " << detectMs << " compute_ms " << computeMs << std::endl;
@@ -68,6 +87,9 @@ int run(const std::string& systemName, const std::string& imagePath, const std::
 }  // namespace
 
 int runMatchjudgeFeatures(int argc, char** argv) {
+  // A reader of OUT or of standard output that goes away is an error to
+  // report, not a death without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   if (argc != 4) {
     std::cerr << "usage: matchjudge-features SYSTEM IMAGE OUT.yml\n"
                  "  SYSTEM is one of HARRIS, KLT, SIFT, SURF" << std::endl;

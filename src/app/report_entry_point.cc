@@ -3,6 +3,7 @@
 
 #include "app/report_entry_point.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -181,6 +182,8 @@ int report(const ReportOptions& options) {
 }  // namespace
 
 int runMatchjudgeReport(int argc, char** argv) {
+  // matchjudge-report FOLDER | head: the report is still written whole.
+  std::signal(SIGPIPE, SIG_IGN);
   ReportOptions options;
   try {
     options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));

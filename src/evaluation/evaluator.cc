@@ -115,7 +115,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing
     if (!session.answers.recordAnswer(session.recorded(at), isMatch, pair->results.evidence, times, journalWait)) {
       return false;
     }
-    // Only once the answer is in the journal.
+    // The console tells of an answer only once the journal holds it.
     announceAnswer(*pair, isMatch);
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;

@@ -37,8 +37,8 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
 }
 
 std::string eventPair(const JournalEvent& event) {
-  return quotedExcerpt(event.landmark) + " " + event.system + " (" + quotedExcerpt(event.rowImage) + ", " +
-         quotedExcerpt(event.columnImage) + ")";
+  return quotedExcerpt(event.landmark) + " " + printableExcerpt(event.system) + " (" +
+         quotedExcerpt(event.rowImage) + ", " + quotedExcerpt(event.columnImage) + ")";
 }
 
 // Names of the pairs of the walk, as the journal writes them.

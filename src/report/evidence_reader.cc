@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "evidence/evidence_log.h"
 #include "features/feature_system.h"
 #include "report/csv_records.h"
 #include "report/judgements.h"
@@ -125,7 +126,7 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
 }
 
 std::optional<std::vector<EvidenceRow>> readEvidenceFile(const fs::path& folder) {
-  const fs::path path = folder / evidenceFileName;
+  const fs::path path = EvidenceLog::pathIn(folder.string());
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) return std::nullopt;

@@ -29,9 +29,7 @@ struct EvidenceRow {
   double inlierRatio() const;
 };
 
-inline const std::string evidenceFileName = "evidence.csv";
-
-// Empty when the folder has no evidence.csv. Throws ReportError naming the
+// Empty when the folder has no evidence file (see EvidenceLog::pathIn). Throws ReportError naming the
 // file and line of a fault.
 std::optional<std::vector<EvidenceRow>> readEvidenceFile(const std::filesystem::path& folder);
 

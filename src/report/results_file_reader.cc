@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "evidence/evidence_log.h"
 #include "report/evidence_reader.h"
 #include "report/journal_answers.h"
 #include "results/session_journal.h"
@@ -163,10 +164,11 @@ class LandmarkFileParser {
 };
 
 
-// Every ".csv" file but the evidence file beside them.
-bool isLandmarkFile(const fs::directory_entry& entry) {
+// Every ".csv" file but the evidence file, where a folder of an earlier
+// session keeps it beside them.
+bool isLandmarkFile(const fs::directory_entry& entry, const fs::path& evidenceFile) {
   const std::string name = entry.path().filename().string();
-  return entry.is_regular_file() && name != evidenceFileName && name.size() >= landmarkFileExtension.size() &&
+  return entry.is_regular_file() && entry.path() != evidenceFile && name.size() >= landmarkFileExtension.size() &&
          name.compare(name.size() - landmarkFileExtension.size(), std::string::npos,
                       landmarkFileExtension) == 0;
 }
@@ -193,8 +195,9 @@ std::vector<LandmarkJudgements> readResultsFolder(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) throw ReportError(folder.string() + ": not a folder");
   std::vector<std::string> fileNames;
+  const fs::path evidenceFile = EvidenceLog::pathIn(folder.string());
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    if (isLandmarkFile(entry)) fileNames.push_back(entry.path().filename().string());
+    if (isLandmarkFile(entry, evidenceFile)) fileNames.push_back(entry.path().filename().string());
   if (error) throw ReportError(folder.string() + ": cannot be listed: " + error.message());
   const fs::path journalPath = folder / SessionJournal::fileName;
   const bool hasJournal = fs::exists(fs::symlink_status(journalPath, error));

@@ -35,8 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"set", "--max-megapixels"}, Outcome::wrongArgumentCount},
                     LineCase{{"--help"}, Outcome::help}, LineCase{{"-h"}, Outcome::help},
                     LineCase{{"set", "--help"}, Outcome::help}, LineCase{{"set"}, Outcome::run},
-                    // A folder may be named like an unknown option.
-                    LineCase{{"-x"}, Outcome::run}, LineCase{{"--max-megapixels", "0", "set"}, Outcome::badOption},
+                    // A mistyped option is named; a folder named like one follows "--".
+                    LineCase{{"-x"}, Outcome::badOption}, LineCase{{"--max-megapixel", "9", "set"}, Outcome::badOption},
+                    LineCase{{"--", "-x"}, Outcome::run}, LineCase{{"--", "-rf", "x"}, Outcome::wrongArgumentCount},
+                    LineCase{{"-"}, Outcome::run}, LineCase{{"--"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--max-megapixels", "0", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "-5", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "12MP", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "", "set"}, Outcome::badOption},
@@ -122,3 +125,27 @@ TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
 }
 
 }  // namespace
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  for (const std::string folder : {"-rf", "--help", "--resume", "--"}) {
+    const ParsedCommandLine parsed = parse({"--min-view-ms", "0", "--", folder});
+    ASSERT_EQ(parsed.outcome, Outcome::run) << folder;
+    EXPECT_EQ(parsed.options.dataSet, folder);
+    EXPECT_EQ(parsed.options.minViewMs, 0);
+  }
+}
+
+TEST(CommandLine, WhatIsWrongIsNamed) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--resmue", "results/run", "set"},
+       "unknown option --resmue (a data set folder of that name follows \"--\")"},
+      {{"--resume", "results/run"}, "--resume takes the results folder, and the data set folder follows it"},
+      {{"set", "--ground-truth"}, "--ground-truth lacks its value"},
+      {{"set", "other"}, "one data set folder is taken, not 2"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.arguments).error, c.error);
+}
