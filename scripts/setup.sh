@@ -9,6 +9,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
   libopencv-calib3d-dev
+  # features and matches of outside pipelines come in HDF5 files
+  libhdf5-dev
   # matchjudge-report draws its figure with Cairo; its tests read the PDF,
   # and run the README's pandas example on its tables
   libcairo2-dev poppler-utils python3-pandas

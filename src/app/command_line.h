@@ -1,8 +1,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dataset/grey_image.h"
+#include "external/external_system.h"
+#include "features/feature_system.h"
 
 // The command line of matchjudge:
 //
@@ -28,6 +31,12 @@ struct CommandLine {
   // --feature-megapixels: features computed on copies of the photographs
   // scaled to at most this many megapixels; 0 for their own size
   double featureMegapixels = 0;
+  // --systems: the built-in systems to judge, in this order
+  std::vector<std::string> systems = builtInSystemNames();
+  bool systemsGiven = false;
+  // --features NAME=FILE and --matches NAME=FILE: outside systems, judged
+  // after the built-in ones in the order they are first named
+  std::vector<ExternalSystemFiles> externalSystems;
 };
 
 struct ParsedCommandLine {

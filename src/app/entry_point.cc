@@ -25,6 +25,7 @@
 #include "evaluation/pair_source.h"
 #include "evaluation/photograph_identities.h"
 #include "evaluation/session_resume.h"
+#include "evaluation/session_systems.h"
 #include "evaluation/session_walk.h"
 #include "evidence/evidence_log.h"
 #include "evidence/ground_truth.h"
@@ -75,6 +76,14 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     megapixels << options.featureMegapixels;
     advice += " --feature-megapixels " + megapixels.str();
   }
+  // The journal names the judged systems; the outside ones need their files.
+  for (const ExternalSystemFiles& system : options.externalSystems) {
+    const auto absolute = [](const std::string& path) {
+      return std::filesystem::absolute(path).lexically_normal().string();
+    };
+    advice += " --features " + shellQuoted(system.name + "=" + absolute(system.features));
+    if (!system.matches.empty()) advice += " --matches " + shellQuoted(system.name + "=" + absolute(system.matches));
+  }
   // Another limit would judge a large image otherwise than before.
   if (options.maxMegapixels != CommandLine().maxMegapixels) {
     std::ostringstream megapixels;
@@ -84,6 +93,12 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
   endOnInterruption(advice, resultsFolder + SessionJournal::fileName);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
 }
 
 int fail(const std::string& message) {
@@ -114,12 +129,36 @@ bool loadGroundTruth(const std::string& folder, const LandmarkMap& imageFiles, G
   return true;
 }
 
+// The systems named, opened and checked against the data set, each outside
+// one described on the console; false (error says why) when one cannot be
+// judged.
+bool openSystems(const std::vector<std::string>& names, const CommandLine& options, const LandmarkMap& imageFiles,
+                 const std::string& folder, SessionSystems& systems, std::string& error) {
+  try {
+    systems = openSessionSystems(names, options.externalSystems, sizedImagesOf(imageFiles, folder));
+  } catch (const ExternalInputError& externalError) {
+    error = externalError.what();
+    return false;
+  }
+  for (const auto& system : systems.opened) std::cout << describeExternalSystem(*system) << std::endl;
+  return true;
+}
+
+// The built-in systems chosen, then the outside ones.
+std::vector<std::string> systemsToStart(const CommandLine& options) {
+  std::vector<std::string> names = options.systems;
+  for (const ExternalSystemFiles& system : options.externalSystems) names.push_back(system.name);
+  return names;
+}
+
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
                                              const PhotographIdentities& photographs, double featureMegapixels,
-                                             std::string& error) {
+                                             const std::vector<std::string>& systems, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
-    auto journal = SessionJournal::create(path, listing, photographs, error, featureMegapixels);
+    // The four built-in systems keep the journal that names none.
+    const std::vector<std::string> named = systems == builtInSystemNames() ? std::vector<std::string>() : systems;
+    auto journal = SessionJournal::create(path, listing, photographs, error, featureMegapixels, named);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -146,8 +185,9 @@ std::string missingDisplay(const LandmarkMap& imageFiles) {
 
 // What the evaluator is run with: the session's files and the operator's options.
 SessionSettings sessionSettings(const CommandLine& options, SessionJournal* journal, const ResumePlan* resumePlan,
-                                EvidenceLog* evidence, const GroundTruth& groundTruth) {
+                                EvidenceLog* evidence, const GroundTruth& groundTruth, const SessionSystems& systems) {
   SessionSettings settings;
+  settings.systems = systems.judged;
   settings.journal = journal;
   settings.resumePlan = resumePlan;
   settings.evidence = evidence;
@@ -214,12 +254,14 @@ int startSession(const char* program, const CommandLine& options) {
   // first pair is shown.
   std::string error;
   GroundTruth groundTruth;
+  SessionSystems systems;
   std::unique_ptr<SessionJournal> journal;
   std::unique_ptr<EvidenceLog> evidence;
   const JournalListing listing = listingOf(imageFiles, folder);
-  if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) {
+  if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error) &&
+      openSystems(systemsToStart(options), options, imageFiles, folder, systems, error)) {
     journal = startJournal(recorder, listing, identifyPhotographs(imageFiles, folder), options.featureMegapixels,
-                           error);
+                           systemNamesOf(systems.judged), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
   if (journal && error.empty()) evidence = EvidenceLog::create(EvidenceLog::pathFor(recorder.resultsFolder), error);
@@ -232,7 +274,7 @@ int startSession(const char* program, const CommandLine& options) {
     return fail(error);
   }
   Evaluator tester(display, std::move(recorder),
-                   sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth));
+                   sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, listing, *journal);
 }
@@ -291,8 +333,21 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
+  const std::vector<std::string> judged = systemsOrBuiltIn(resume.journal.systems);
+  std::vector<std::string> judgedBuiltIn;
+  for (const std::string& name : judged) {
+    if (featureSystemIndex(name) >= 0) judgedBuiltIn.push_back(name);
+  }
+  if (options.systemsGiven && judgedBuiltIn != options.systems) {
+    return fail("cannot resume " + resultsFolder + ": its session judged " + joined(judged) +
+                "; leave out --systems, the journal names them");
+  }
+  SessionSystems systems;
+  if (!openSystems(judged, options, imageFiles, folder, systems, error)) {
+    return fail("cannot resume " + resultsFolder + ": " + error);
+  }
   // A session with nothing left to judge needs no window.
-  const SessionWalk walk(imageFiles);
+  const SessionWalk walk(imageFiles, judged);
   const bool nothingLeft = walk.isEnd(walk.pairAt(resume.plan.answers.size()));
   error = nothingLeft ? "" : missingDisplay(imageFiles);
   if (!error.empty()) return fail(error);
@@ -319,7 +374,7 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   std::cout << "Using data set folder: " << folder << std::endl;
   HighguiDisplay display;
   Evaluator tester(display, std::move(recorder),
-                   sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth));
+                   sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, resume.journal.listing, *journal);
 }

@@ -23,7 +23,9 @@ namespace {
 constexpr const char* magicPrefix = "matchjudge journal ";
 constexpr int firstVersion = 1;
 constexpr int photographsVersion = 2;  // the first with photograph lines
-constexpr int newestVersion = photographsVersion;
+constexpr int systemsVersion = 3;      // the first with a systems line
+constexpr int newestVersion = systemsVersion;
+constexpr const char* systemsTag = "systems";
 constexpr const char* landmarkTag = "landmark";
 constexpr const char* photographTag = "photograph";
 constexpr std::size_t photographFields = 4;
@@ -116,6 +118,10 @@ class LineReader {
     const std::string& tag = fields[0];
     if (tag == photographTag && journal.version >= photographsVersion) {
       readPhotograph(fields, journal);
+    } else if (tag == systemsTag && journal.version >= systemsVersion) {
+      if (!journal.systems.empty() || !journal.listing.empty()) fail("a systems line after the first record");
+      if (fields.size() < 2) fail("a systems line without systems");
+      journal.systems.assign(fields.begin() + 1, fields.end());
     } else if (tag == landmarkTag) {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
       if (fields.size() < 3) fail("a landmark without images");
@@ -241,14 +247,20 @@ Journal readJournal(const std::string& path) {
 
 std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, const JournalListing& listing,
                                                        const PhotographIdentities& photographs, std::string& error,
-                                                       double featureMegapixels) {
+                                                       double featureMegapixels,
+                                                       const std::vector<std::string>& namedSystems) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, journalMode);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path));
-  std::string header = magicPrefix + std::to_string(newestVersion) + '\n';
+  std::string header = magicPrefix + std::to_string(namedSystems.empty() ? photographsVersion : systemsVersion) + '\n';
+  if (!namedSystems.empty()) {
+    std::vector<std::string> fields = {systemsTag};
+    fields.insert(fields.end(), namedSystems.begin(), namedSystems.end());
+    header += recordLine(fields);
+  }
   for (const auto& [landmark, images] : listing) {
     std::vector<std::string> fields = {landmarkTag, landmark};
     fields.insert(fields.end(), images.begin(), images.end());

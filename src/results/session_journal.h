@@ -38,10 +38,21 @@
 // image's size in bytes and a hash of its content, so that a resume can
 // tell a photograph that changed since.
 //
+// A session that judges other systems than the four built in (HARRIS, KLT,
+// SIFT, SURF, in this order) names them, in the order judged, in one
+// "systems" line before the landmark lines; without it, a journal's
+// session judged the four built in:
+//
+//   matchjudge journal 3
+//   systems   SIFT  superpoint
+//   landmark  bridge  bridge/a.png  bridge/b.png
+//
 // The number on the first line is the journal's version: the record kinds
 // it may hold. Version 1 has landmark, judgement and undo lines (and the
 // feature-megapixels line, which came before versions were counted);
-// version 2 adds photograph lines. A reader takes every version up to its
+// version 2 adds photograph lines, version 3 the systems line. A journal is
+// written in the lowest version that holds its records, so that one of the
+// four built-in systems stays readable by a matchjudge of version 2. A reader takes every version up to its
 // own and refuses a later one by name, rather than guessing at records it
 // does not know; a record kind is only ever added with a new version.
 //
@@ -79,6 +90,9 @@ using PhotographIdentities = std::map<std::string, PhotographIdentity>;
 
 struct Journal {
   int version = 0;
+  // The judged systems in their order, as a systems line names them; none
+  // when the journal has none, whose session judged the four built in.
+  std::vector<std::string> systems;
   JournalListing listing;
   PhotographIdentities photographs;  // empty in journals of version 1
   // Whether the journal's version has photograph lines (earlier ones have
@@ -109,10 +123,13 @@ class SessionJournal {
   // Starts a new journal at path listing the data set and, above 0, the
   // size features are computed at, with its header on the disk; null when
   // the file exists already, cannot be created or its header cannot be
-  // written (error says why; nothing is left behind).
+  // written (error says why; nothing is left behind). namedSystems: the
+  // judged systems, in order, of a session that does not judge the four
+  // built in; none for one that does.
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
                                                 const PhotographIdentities& photographs, std::string& error,
-                                                double featureMegapixels = 0);
+                                                double featureMegapixels = 0,
+                                                const std::vector<std::string>& namedSystems = {});
   // create, without photograph lines.
   static std::unique_ptr<SessionJournal> create(const std::string& path, const JournalListing& listing,
                                                 std::string& error, double featureMegapixels = 0) {

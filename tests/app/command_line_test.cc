@@ -116,11 +116,49 @@ TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
 TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   const std::string usage = commandLineUsage();
   for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--min-view-ms MS",
-                           "(default 250, 0: no wait)", "--feature-megapixels N", "--help"}) {
+                           "(default 250, 0: no wait)", "--feature-megapixels N", "--systems LIST",
+                           "--features NAME=FILE", "--matches NAME=FILE", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
   for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
     EXPECT_NE(usage.find(std::string("  ") + key), std::string::npos) << key;
+  }
+}
+
+TEST(CommandLine, SystemsFeaturesAndMatchesNameTheJudgedSystemsInOrder) {
+  const ParsedCommandLine parsed = parse({"--matches", "lg=m.h5", "--systems", "SIFT,HARRIS", "--features",
+                                          "lg=sp.h5", "--features", "disk=disk/", "set"});
+  ASSERT_EQ(parsed.outcome, Outcome::run) << parsed.error;
+  EXPECT_EQ(parsed.options.systems, (std::vector<std::string>{"SIFT", "HARRIS"}));
+  EXPECT_TRUE(parsed.options.systemsGiven);
+  ASSERT_EQ(parsed.options.externalSystems.size(), 2u);
+  EXPECT_EQ(parsed.options.externalSystems[0].name, "lg");
+  EXPECT_EQ(parsed.options.externalSystems[0].features, "sp.h5");
+  EXPECT_EQ(parsed.options.externalSystems[0].matches, "m.h5");
+  EXPECT_EQ(parsed.options.externalSystems[1].features, "disk/");
+  EXPECT_TRUE(parsed.options.externalSystems[1].matches.empty());
+  EXPECT_EQ(parse({"set"}).options.systems, builtInSystemNames());
+  EXPECT_TRUE(parse({"--systems", "none", "--features", "x=f.h5", "set"}).options.systems.empty());
+}
+
+TEST(CommandLine, RefusedSystemsSayWhy) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--features", "SIFT=f.h5", "set"}, "the outside system \"SIFT\" would clash with the built-in system SIFT"},
+      {{"--features", "surf=f.h5", "set"}, "would clash with the built-in system SURF"},
+      {{"--features", "a,b=f.h5", "set"}, "the system name \"a,b\" may hold only letters, digits and _ . + -"},
+      {{"--features", "f.h5", "set"}, "--features takes NAME=FILE, not \"f.h5\""},
+      {{"--features", "x=", "set"}, "--features takes NAME=FILE"},
+      {{"--features", "x=a.h5", "--features", "x=b.h5", "set"}, "--features names x twice"},
+      {{"--matches", "x=m.h5", "set"}, "--matches x=m.h5 needs --features x=FILE"},
+      {{"--systems", "SIFT,ORB", "set"}, "not \"ORB\""},
+      {{"--systems", "SIFT,SIFT", "set"}, "--systems names SIFT twice"},
+      {{"--systems", "", "set"}, "not \"\""},
+      {{"--systems", "none", "set"}, "--systems none leaves nothing to judge without --features"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    const ParsedCommandLine parsed = parse(arguments);
+    EXPECT_EQ(parsed.outcome, Outcome::badOption) << says;
+    EXPECT_NE(parsed.error.find(says), std::string::npos) << parsed.error;
   }
 }
 

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <opencv2/core.hpp>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -267,6 +269,47 @@ TEST(EntryPoint, ResumingASessionWithNothingLeftSaysSoWritesItsLastBlockAndEnds)
   EXPECT_EQ(run.stdoutText, "");
   EXPECT_EQ(readFile(folder.path() / "results/run/solo.csv"),
             "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\nSURF,only\nonly,1,\n");
+}
+
+// An outside system's files are checked before anything else: a start they
+// refuse names the file and the fault, and leaves no results folder.
+TEST(EntryPoint, OutsideSystemFilesThatCannotBeJudgedAreRefusedBeforeAnything) {
+  TempFolder folder;
+  fs::create_directories(folder.path() / "set/bridge");
+  fs::copy(MATCHJUDGE_FIXTURES "/bridge/a.png", folder.path() / "set/bridge/a.png");
+  fs::copy(MATCHJUDGE_FIXTURES "/bridge/b.png", folder.path() / "set/bridge/b.png");
+  const auto writeFeatures = [&](const std::string& image, const std::vector<cv::KeyPoint>& keypoints) {
+    fs::create_directories(folder.path() / "features/bridge");
+    cv::FileStorage storage(folder.file("features/bridge/" + image + ".yml.gz"), cv::FileStorage::WRITE);
+    cv::write(storage, "keypoints", keypoints);
+    cv::write(storage, "descriptors", cv::Mat(static_cast<int>(keypoints.size()), 4, CV_32F, cv::Scalar(1)));
+  };
+  // Named as the command line gives them.
+  const std::string features = "features";
+  const std::string notes = "notes.h5";
+  folder.write(notes, "keypoints\n");
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"an image without features", [&] { writeFeatures("a", {{3, 3, 1}}); }, "--features mine=features set",
+       "matchjudge: " + features + "/bridge/b.yml.gz: missing; every image of the data set needs its features"},
+      {"a keypoint outside its image", [&] { writeFeatures("a", {{3, 3, 1}}), writeFeatures("b", {{3, 900, 1}}); },
+       "--features mine=features set", "matchjudge: " + features + "/bridge/b.yml.gz: keypoint 0 at (3, 900) lies"},
+      {"a file of text", [] {}, "--features mine=notes.h5 set", "matchjudge: " + notes + ": "},
+      {"a name clash", [] {}, "--features Klt=features set", "matchjudge: the outside system \"Klt\" would clash"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder.path() / "features");
+    c.write();
+    const ProcessRun run = runMatchjudge(folder, c.arguments);
+    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_EQ(run.stderrText.rfind(c.says, 0), 0u) << c.what << ": " << run.stderrText;
+    EXPECT_FALSE(fs::exists(folder.path() / "results")) << c.what;
+  }
 }
 
 TEST(EntryPoint, APhotographAboveSixMegapixelsBringsOneLineOnTheFeatureSize) {

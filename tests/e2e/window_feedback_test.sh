@@ -80,21 +80,27 @@ close_window
 wait_exit 0
 echo "ok: u within the minimum view"
 
-# Two photographs of 9 megapixels of noise, computed only when reached:
+# Two photographs of 16 megapixels of noise, computed only when reached:
 # after the answer to (a, a) the window acknowledges it and names the pair
 # it computes, in the title and the status line, until (a, b) is shown.
 rm -rf "$work/set" "$work/results"
 mkdir -p "$work/set/noise"
-for image in a b; do convert -size 3000x3000 xc:gray +noise Random -colorspace Gray "$work/set/noise/$image.png"; done
+for image in a b; do convert -size 4000x4000 xc:gray +noise Random -colorspace Gray "$work/set/noise/$image.png"; done
 MATCHJUDGE_PREFETCH=0 start_session --min-view-ms 0 set
 wait_for_pair
 first_title=$(title)
 press y
 now=$first_title
 until [ "$now" != "$first_title" ]; do now=$(title); done
-import -window "$(window_id)" "$work/busy.png"
 [ "$now" = "Correspond: computing HARRIS a x b ..." ] || fail "after the answer the title is '$now'"
-busy=$(status_in busy)
+# Read while the title still says so; a screenshot taken before the window
+# has repainted is taken again.
+busy=
+while [ "$(title)" = "$now" ]; do
+  import -window "$(window_id)" "$work/busy.png"
+  busy=$(status_in busy)
+  [[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] && break
+done
 [[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] || fail "the busy window reads: $busy"
 wait_for_pair
 [ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||

@@ -160,7 +160,8 @@ TEST(ReadResultsFolder, FilesAndJournalMustAgreeWhereBothSpeak) {
 TEST(ReadResultsFolder, JournalFaultsNameTheJournalAndLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"judgement\tAbbey\tHARRIS\ta.png\ta.png\t1\n", ":6: landmark \"Abbey\" is not in the journal's listing"},
-      {"judgement\tYard\tORB\tyard/p.jpg\tyard/p.jpg\t1\n", ":6: unknown system name \"ORB\""},
+      {"judgement\tYard\tORB\tyard/p.jpg\tyard/p.jpg\t1\n",
+       ":6: unknown system name \"ORB\", which the journal does not judge"},
       {"judgement\tYard\tSIFT\tyard/p.jpg\tyard/z.jpg\t1\n",
        ":6: image \"yard/z.jpg\" is not listed for landmark \"Yard\""},
   };
@@ -186,7 +187,7 @@ TEST(ParseLandmarkFile, AcceptsAByteOrderMarkAndQuotesOnlyAShortPrintableExcerpt
   } catch (const ReportError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message, "Tower.csv:1: unknown system name \"" + std::string(80, 'x') +
-                           "...\" where a block header was expected (HARRIS, KLT, SIFT or SURF)");
+                           "...\" where a block header was expected (HARRIS, KLT, SIFT, SURF or an outside system's name)");
   }
   try {
     parseLandmarkFile("HARRIS,a\na,\x7f\x1b[2J,\n", "Tower", "Tower.csv");

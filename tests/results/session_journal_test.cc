@@ -192,6 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "line 3: unknown escape"},
                     MalformedJournalCase{"a landmark listed twice", header + "landmark\tL\tL/b.png\n",
                                   "line 3: landmark \"L\" listed twice"},
+                    MalformedJournalCase{"systems in a journal of version 2", version2 + "systems\tSIFT\n",
+                                  "line 3: unknown record \"systems\""},
+                    MalformedJournalCase{"systems after the landmarks",
+                                  "matchjudge journal 3\nlandmark\tL\tL/a.png\nsystems\tKLT\n",
+                                  "line 3: a systems line after the first record"},
+                    MalformedJournalCase{"systems named twice",
+                                  "matchjudge journal 3\nsystems\tSIFT\nsystems\tKLT\n",
+                                  "line 3: a systems line after the first record"},
+                    MalformedJournalCase{"systems without a name", "matchjudge journal 3\nsystems\n",
+                                  "line 2: a systems line without systems"},
                     MalformedJournalCase{"a feature size that is no size", header + "feature-megapixels\t0\n",
                                   "line 3: a feature size that is no number of megapixels above 0: \"0\""},
                     MalformedJournalCase{"a feature size given twice",
@@ -200,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedJournalCase{"a feature size after the first answer",
                                   header + "judgement\tL\tKLT\tL/a.png\tL/a.png\t1\n" + "feature-megapixels\t6\n",
                                   "line 4: the feature size given after the first judgement"},
-                    MalformedJournalCase{"a later version", "matchjudge journal 3\n" + header.substr(21),
-                                  "line 1: a journal of version 3, written by a later matchjudge: this one reads "
-                                  "versions 1 to 2"},
+                    MalformedJournalCase{"a later version", "matchjudge journal 4\n" + header.substr(21),
+                                  "line 1: a journal of version 4, written by a later matchjudge: this one reads "
+                                  "versions 1 to 3"},
                     MalformedJournalCase{"version 0", "matchjudge journal 0\n", "line 1: not a matchjudge journal"},
                     MalformedJournalCase{"a version that is no number", "matchjudge journal 2b\n",
                                   "line 1: not a matchjudge journal"},
@@ -287,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+TEST(SessionJournal, OnlyASessionOfOtherSystemsNamesThemInVersionThree) {
+  TempFolder temp;
+  const JournalListing listing = {{"L", {"L/a.png"}}};
+  const PhotographIdentities photographs = {{"L/a.png", {10, "crc32:00000000"}}};
+  std::string error;
+  const std::string builtIn = temp.file("builtin.journal"), named = temp.file("named.journal");
+  ASSERT_TRUE(SessionJournal::create(builtIn, listing, photographs, error)) << error;
+  ASSERT_TRUE(SessionJournal::create(named, listing, photographs, error, 6, {"SIFT", "sp+lg"})) << error;
+  EXPECT_EQ(readFile(builtIn).rfind("matchjudge journal 2\nlandmark\t", 0), 0u);
+  EXPECT_EQ(readFile(named).rfind("matchjudge journal 3\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\n", 0), 0u);
+  EXPECT_TRUE(readJournal(builtIn).systems.empty());
+  const Journal journal = readJournal(named);
+  EXPECT_EQ(journal.systems, (std::vector<std::string>{"SIFT", "sp+lg"}));
+  EXPECT_EQ(journal.listing, listing);
+  EXPECT_EQ(journal.photographs, photographs);
+  EXPECT_EQ(journal.featureMegapixels, 6);
+}
 
 // A landmark line cut in its last path would still read as one.
 TEST(SessionJournal, ALandmarkLineWithoutItsLineEndIsTorn) {
