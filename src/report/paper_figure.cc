@@ -24,6 +24,9 @@ const TextStyle noteStyle{7, false, grey};
 // a little taller keep neighbouring labels apart.
 constexpr double rowHeight = 8.6;
 constexpr double panelTitleHeight = 12;
+// A journal's text block is about 24 cm tall; the figure keeps a little under
+// it so that its caption's first line fits beside it.
+constexpr double pageHeight = 23.5 * pointsPerCm;
 constexpr double panelGap = 10;
 
 // Panel (a)'s columns.
@@ -35,17 +38,27 @@ constexpr double axisHeight = 12;
 constexpr double landmarkColumn = 62;
 constexpr double headerHeight = 11;
 constexpr double keyHeight = 22;
+// Rows of the heat map thinner than this would hide their colour.
+constexpr double thinnestLandmarkRow = 2;
 
 size_t landmarkCount(const RaterSummary& summary) {
   return summary.rows.size() / systemCountOf(summary) - 1;
 }
 
-const SummaryRow& landmarkRow(const RaterSummary& summary, size_t landmark, int system) {
+const SummaryRow& landmarkRowOf(const RaterSummary& summary, size_t landmark, int system) {
   return summary.rows[landmark * systemCountOf(summary) + system];
 }
 
 const std::string& systemNameOf(const RaterSummary& summary, int system) {
   return overallRow(summary, system).systemName;
+}
+
+std::string heatMapTitle(size_t namedEvery) {
+  const std::string title = "(b) share per landmark";
+  if (namedEvery == 1) return title;
+  const std::string ordinal = std::to_string(namedEvery) +
+                              (namedEvery == 2 ? "nd" : namedEvery == 3 ? "rd" : "th");
+  return title + ", every " + ordinal + " named";
 }
 
 class PaperLayout {
@@ -55,10 +68,16 @@ class PaperLayout {
     const double sharesHeight =
         panelTitleHeight + systemCountOf(summaries.front()) * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
-    const double heatHeight = panelTitleHeight + headerHeight +
-                              landmarkCount(summaries.front()) * rowHeight + keyHeight +
-                              (raters > 1 ? rowHeight : 0);
-    height = heatTop + heatHeight + edge;
+    const double heatFrame =
+        panelTitleHeight + headerHeight + keyHeight + (raters > 1 ? rowHeight : 0);
+    // Panel (a) keeps a legible line per rater; the heat map's rows give way
+    // where the page would not hold them, and then only every k-th row is
+    // named, so that names stay a line apart.
+    const size_t landmarks = landmarkCount(summaries.front());
+    const double rowsRoom = pageHeight - heatTop - heatFrame - edge;
+    landmarkRow = std::max(thinnestLandmarkRow, std::min(rowHeight, rowsRoom / landmarks));
+    namedEvery = static_cast<size_t>(std::ceil(rowHeight / landmarkRow - 1e-9));
+    height = heatTop + heatFrame + landmarks * landmarkRow + edge;
   }
 
   double figureHeight() const { return height; }
@@ -132,7 +151,7 @@ class PaperLayout {
   }
 
   void paintHeatMap(Canvas& canvas, double top) const {
-    canvas.drawText("(b) share per landmark", edge, top + 8, panelStyle);
+    canvas.drawText(heatMapTitle(namedEvery), edge, top + 8, panelStyle);
     const size_t raters = summaries.size();
     const size_t landmarks = landmarkCount(summaries.front());
     const double gridLeft = edge + landmarkColumn;
@@ -146,17 +165,22 @@ class PaperLayout {
     std::map<std::tuple<double, double, double>, std::vector<Rectangle>> cellsByColour;
     std::vector<Rectangle> unanswered;
     for (size_t l = 0; l < landmarks; ++l) {
-      const double y = gridTop + l * rowHeight;
-      canvas.drawText(figureLabel(landmarkRow(summaries.front(), l, 0).landmark, landmarkColumn - 3,
-                                  labelStyle),
-                      gridLeft - 3, y + 6.5, labelStyle, TextAlign::right);
+      const double y = gridTop + l * landmarkRow;
+      if (l % namedEvery == 0) {
+        const double centre = y + landmarkRow / 2;
+        canvas.drawText(figureLabel(landmarkRowOf(summaries.front(), l, 0).landmark,
+                                    landmarkColumn - 5, labelStyle),
+                        gridLeft - 5, centre + 2.2, labelStyle, TextAlign::right);
+        // A tick points the name at its row when rows are thinner than it.
+        if (namedEvery > 1) strokeLine(canvas, gridLeft - 3, centre, gridLeft - 0.5, centre, black, 0.4);
+      }
       for (int system = 0; system < systemCountOf(summaries.front()); ++system)
         for (size_t r = 0; r < raters; ++r) {
-          const SummaryRow& row = landmarkRow(summaries[r], l, system);
+          const SummaryRow& row = landmarkRowOf(summaries[r], l, system);
           const std::optional<double> share =
               row.counts ? row.counts->distinctShare() : std::nullopt;
           const Rectangle cell{gridLeft + system * groupWidth + r * cellWidth, y + 0.3,
-                               cellWidth - 0.3, rowHeight - 0.6};
+                               cellWidth - 0.3, landmarkRow - 0.6};
           if (share) {
             const RgbColour colour = shareColour(*share);
             cellsByColour[{colour.red, colour.green, colour.blue}].push_back(cell);
@@ -169,7 +193,7 @@ class PaperLayout {
       canvas.fillRectangles(cells, {std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)});
     canvas.fillRectangles(unanswered, unjudgedColour);
     // The key: the ramp from 0 to 100%, and the grey of no answers.
-    const double keyTop = gridTop + landmarks * rowHeight + 5;
+    const double keyTop = gridTop + landmarks * landmarkRow + 5;
     const double keyLeft = gridLeft, keyWidth = 90;
     constexpr int steps = 33;  // the colours of 0, 1/32, ..., 1
     for (int i = 0; i < steps; ++i)
@@ -188,6 +212,8 @@ class PaperLayout {
   }
 
   const std::vector<RaterSummary>& summaries;
+  double landmarkRow = rowHeight;  // the heat map's row pitch
+  size_t namedEvery = 1;           // landmarks 0, k, 2k, ... are named
   double heatTop = 0;
   double height = 0;
 };

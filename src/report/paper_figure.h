@@ -6,7 +6,8 @@
 #include "report/report_writer.h"
 
 // figure.pdf, figure.svg and figure.png: the figure for a paper, one
-// column wide (8.5 cm) and as tall as it needs, with every text at 7 pt or
+// column wide (8.5 cm) and no taller than a journal's text block (23.5 cm)
+// for up to 9 raters and 50 landmarks, with every text at 7 pt or
 // more at that size, and a margin of a few points only, since the page
 // around it is the paper's.
 //
@@ -17,7 +18,9 @@
 // (b) A heat map of the share per landmark (rows) and system (columns; with
 //     several raters a sub-column per rater, in the order of (a)), on the
 //     viridis ramp with its key; light grey where a block has no answers.
-//     Rows stay legible (7 pt) up to 50 landmarks and more in one figure.
+//     Where the page would not hold a 7 pt line per landmark, the rows get
+//     thinner and every k-th landmark is named (with a tick at its row),
+//     which the panel's title states.
 struct PaperFigure {
   std::string pdf;
   std::string svg;

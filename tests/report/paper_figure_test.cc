@@ -30,12 +30,15 @@ std::vector<LandmarkJudgements> spreadLandmarks(size_t landmarkCount) {
 }  // namespace
 
 // One column of a paper (8.5 cm), one page, every text at 7 pt or more and
-// apart from the others, for one to nine raters and for 50 landmarks.
+// apart from the others, for one to nine raters and for 50 landmarks. Where
+// the rows of the heat map are too thin for a name each, every k-th landmark
+// is named and the panel's title says so.
 TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
   struct Case {
-    size_t raters, landmarks;
+    size_t raters, landmarks, namedEvery;
   };
-  for (const Case& c : std::vector<Case>{{1, 3}, {3, 20}, {9, 5}, {3, 50}}) {
+  for (const Case& c :
+       std::vector<Case>{{1, 3, 1}, {3, 20, 1}, {9, 5, 1}, {1, 50, 1}, {3, 50, 1}, {9, 50, 2}}) {
     const std::string what =
         std::to_string(c.raters) + " raters, " + std::to_string(c.landmarks) + " landmarks";
     std::vector<RaterSummary> summaries;
@@ -64,8 +67,11 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
          it != std::sregex_iterator(); ++it, ++sizes)
       EXPECT_GE(std::stod((*it)[1]), 7) << what;
     EXPECT_GT(sizes, 1) << what;  // the root and the headings
+    EXPECT_EQ(text.find("every") != std::string::npos, c.namedEvery > 1) << what;
+    if (c.namedEvery == 2) EXPECT_NE(text.find("every 2nd named"), std::string::npos) << what;
     for (size_t l = 0; l < c.landmarks; ++l)
-      EXPECT_NE(text.find("Landmark " + std::to_string(l) + " "), std::string::npos)
+      EXPECT_EQ(text.find("Landmark " + std::to_string(l) + " ") != std::string::npos,
+                l % c.namedEvery == 0)
           << what << ", " << l;
     for (const char* label : {"HARRIS", "SURF", "cluster", "no answers", "100%"})
       EXPECT_NE(text.find(label), std::string::npos) << what << ": " << label;
