@@ -344,11 +344,13 @@ bool PairSource::nextStep(Step& step) {
   for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
     goals.push_back({Step::Kind::features, place, image});
   }
-  const PairPosition nextBlock = walk.nextBlock(place);
-  if (!walk.isEnd(nextBlock)) {
-    std::size_t images = walk.imageCount(nextBlock.landmark);
-    if (nextBlock.landmark != place.landmark) images = std::min(images, nextLandmarkImages);
-    for (std::size_t image = 0; image < images; ++image) goals.push_back({Step::Kind::features, nextBlock, image});
+  // The later blocks of the landmark, then the next landmark's first.
+  for (PairPosition block = walk.nextBlock(place); !walk.isEnd(block); block = walk.nextBlock(block)) {
+    const bool nextLandmark = block.landmark != place.landmark;
+    const std::size_t images =
+        nextLandmark ? std::min(walk.imageCount(block.landmark), nextLandmarkImages) : walk.imageCount(block.landmark);
+    for (std::size_t image = 0; image < images; ++image) goals.push_back({Step::Kind::features, block, image});
+    if (nextLandmark) break;
   }
   // The 'm' view of the pair on screen last: drawing it is the dearest
   // step, and an operator who answers at once never asks for it. It waits

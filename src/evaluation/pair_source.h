@@ -27,8 +27,9 @@
 // thread computes ahead of the walk meanwhile, in the walk's order: what the
 // pair on screen still lacks, the next pair, a few pairs further (the first
 // pairs of the next system and landmark among them), the features of the
-// block's other images and of the next block's (only the first two images
-// of a next landmark), and then the 'm' view of the pair on screen.
+// block's other images and of the landmark's later blocks, those of the
+// next landmark's first two images, and then the 'm' view of the pair on
+// screen.
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
