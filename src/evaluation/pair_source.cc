@@ -210,9 +210,9 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
     return found == pairFlannMatches.end() ? nullptr : &found->second;
   };
   // Ahead, the view is only for the pair on screen, and waits while the walk
-  // waits for anything else.
+  // waits for anything else; a source that stops leaves it.
   const auto giveWay = [&] {
-    if (!givesWay || (step.pair == place && !walkWaitsForOtherThan(step))) return false;
+    if (!givesWay || (step.pair == place && !walkWaitsForOtherThan(step) && !stopping)) return false;
     cell()->state = State::missing;
     return true;
   };
