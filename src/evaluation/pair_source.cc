@@ -353,9 +353,8 @@ bool PairSource::nextStep(Step& step) {
     if (nextLandmark) break;
   }
   // The 'm' view of the pair on screen last: drawing it is the dearest
-  // step, and an operator who answers at once never asks for it. It waits
-  // while the walk does.
-  if (!walkWaits) goals.push_back({Step::Kind::flannMatches, place});
+  // step, and an operator who answers at once never asks for it.
+  goals.push_back({Step::Kind::flannMatches, place});
   for (const Step& goal : goals) {
     for (const Step& need : withPrerequisites(goal)) {
       const Progress& progress = progressOf(need);
@@ -374,7 +373,9 @@ void PairSource::work() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     Step step;
-    changed.wait(lock, [&] { return stopping || nextStep(step); });
+    // Nothing new is begun while the walk computes or waits: what the
+    // operator waits for has the processors to itself.
+    changed.wait(lock, [&] { return stopping || (!walkWaits && nextStep(step)); });
     if (stopping) return;
     progressOf(step).state = State::computing;
     compute(step, lock, true);

@@ -33,11 +33,11 @@
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
-// beside whatever the worker is doing, and a step that the worker is
-// computing is waited for. The 'm' view, which the operator may never ask
-// for, gives way: while the walk waits for anything else, the worker leaves
-// its search between blocks of rows (and goes on from there later) and does
-// not start drawing it. Only one SIFT scale space is held at a time in the
+// and a step that the worker is computing is waited for. While the walk
+// computes or waits, the worker begins nothing new, and the 'm' view, which
+// the operator may never ask for, gives way: the worker leaves its search
+// between blocks of rows (and goes on from there later) and does not start
+// drawing it. Only one SIFT scale space is held at a time in the
 // process (see sift_system.cc), whichever thread computes.
 //
 // The console lines and warnings of a computation are kept and printed when
