@@ -9,8 +9,9 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
   libopencv-calib3d-dev
-  # matchjudge-report draws its figure with Cairo; its tests read the PDF
-  libcairo2-dev poppler-utils
+  # matchjudge-report draws its figure with Cairo; its tests read the PDF,
+  # and run the README's pandas example on its tables
+  libcairo2-dev poppler-utils python3-pandas
   # the window asks Qt itself what OpenCV's highgui does not tell
   qtbase5-dev
   # the end-to-end tests drive the real window on a virtual display

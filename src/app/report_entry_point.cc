@@ -32,21 +32,24 @@ const char* const usage =
     "(<landmark>.csv), their session.journal (so that blocks in progress and landmarks\n"
     "not started count) and their evidence.csv when present. Writes into OUT, replacing\n"
     "an earlier report (default with one folder: RESULTS_FOLDER/report/):\n"
-    "  judgements.csv     one row per judged pair: landmark, system, row image, column\n"
-    "                     image, answer, rater\n"
+    "  judgements.csv     one row per judged pair: landmark, system, row_image,\n"
+    "                     column_image, answer, rater (joins evidence.csv)\n"
     "  summary.csv        per rater, landmark and system, and per system over all\n"
     "                     landmarks: status, pairs judged and total, pairs judged a match,\n"
-    "                     share and share over distinct images with Wilson score 95%\n"
-    "                     intervals (share_ci_low, share_ci_high, distinct_share_ci_low,\n"
-    "                     distinct_share_ci_high), macro average over landmarks, symmetry\n"
-    "                     agreement\n"
-    "  summary.pdf, summary.svg, summary.png\n"
-    "                     the figure: bars of the share over distinct images with Wilson\n"
-    "                     95% intervals, the answer matrices of every landmark, and the\n"
-    "                     raters' agreement and the evidence when there are\n"
+    "                     shares with Wilson score 95% intervals (pairs taken as\n"
+    "                     independent) and, over all landmarks, cluster bootstrap 95%\n"
+    "                     intervals (landmarks resampled) of the pooled shares and of the\n"
+    "                     macro average, symmetry agreement\n"
+    "  figure.pdf, figure.svg, figure.png\n"
+    "                     the figure for a paper, one column (8.5 cm) wide: shares per\n"
+    "                     system and rater with cluster intervals, and a heat map of the\n"
+    "                     share per landmark and system\n"
+    "  summary.pdf, summary.svg, summary-page-NN.png\n"
+    "                     the report pages: charts, agreement, evidence and the answer\n"
+    "                     matrices of every landmark, one PNG per page\n"
     "  agreement.csv      with several raters: percent agreement, Cohen's kappa per rater\n"
     "                     pair, Fleiss' kappa, Krippendorff's alpha (nominal), per system\n"
-    "                     and over all systems\n"
+    "                     and over all systems, with cluster bootstrap 95% intervals\n"
     "  disagreements.csv  with several raters: the pairs on which they differ, with each\n"
     "                     rater's answer\n"
     "  evidence.csv       with evidence: per rater, system and verdict the pairs verified\n"
@@ -54,7 +57,8 @@ const char* const usage =
     "                     inliers) and the mean ground-truth accuracy at 1, 3 and 5 px\n"
     "and prints the summary table.\n"
     "  --out OUT            the report folder (needed with several folders); an existing\n"
-    "                       one is replaced only when it holds an earlier report alone\n"
+    "                       one, given or default, is replaced only when it holds an\n"
+    "                       earlier report alone\n"
     "  --rater NAME=FOLDER  a results folder labelled NAME (default label: the folder's name)\n"
     "  --data-set NAME      the data set's name for the figure's title\n";
 
@@ -133,7 +137,7 @@ int report(const ReportOptions& options) {
   figureInput.rule = rule;
   const SummaryFigure figure = drawSummaryFigure(figureInput);
 
-  const PaperFigure paper = drawPaperFigure(figureInput.title, summaries);
+  const PaperFigure paper = drawPaperFigure(summaries);
 
   std::vector<ReportFile> files = {{"judgements.csv", judgementsCsv(raters)},
                                    {"summary.csv", summaryCsv(summaries)},

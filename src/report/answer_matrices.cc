@@ -16,7 +16,7 @@ constexpr double maxLabelWidth = 56;      // at the label font
 constexpr double captionHeight = 22;      // the system's name and a line below
 constexpr double axisTitleHeight = 10;    // "column image"
 constexpr double labelGap = 3;
-constexpr double matrixGap = 14;
+constexpr double matrixGap = 12;
 // A small matrix still takes this width, so that its caption fits.
 constexpr double minMatrixSlot = 72;
 constexpr double lineGap = 6;
@@ -125,11 +125,13 @@ double matrixLineWidth(const MatrixLayout& layout, size_t imageCount) {
          (layout.perLine - 1) * matrixGap;
 }
 
-MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height) {
+MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height,
+                            bool oneLine) {
   const size_t n = std::max<size_t>(landmark.imageNames.size(), 1);
   MatrixLayout best;
   bool bestFits = false;
   for (int perLine : {4, 2, 1}) {
+    if (oneLine && perLine < featureSystemCount) break;
     MatrixLayout layout;
     layout.perLine = perLine;
     layout.label = TextStyle{maxLabelFont, false, black};

@@ -20,8 +20,10 @@ struct MatrixLayout {
 // The landmark's heading above its first line of matrices.
 inline constexpr double sectionHeadingHeight = 16;
 
-// The layout for a page area of width by height points.
-MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height);
+// The layout for a page area of width by height points; with oneLine, the
+// four matrices side by side whatever their size.
+MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, double height,
+                            bool oneLine = false);
 
 // One line of perLine matrices (with their captions and labels).
 double matrixLineHeight(const MatrixLayout& layout, size_t imageCount);

@@ -13,7 +13,8 @@ size_t drawIndex(std::mt19937_64& random, size_t n) {
   const std::uint64_t range = static_cast<std::uint64_t>(n);
   const std::uint64_t limit = std::mt19937_64::max() - std::mt19937_64::max() % range;
   std::uint64_t value = 0;
-  do value = random(); while (value >= limit);
+  do value = random();
+  while (value >= limit);
   return static_cast<size_t>(value % range);
 }
 
@@ -28,7 +29,8 @@ double quantile(const std::vector<double>& sorted, double q) {
 
 }  // namespace
 
-std::optional<ShareInterval> clusterBootstrap(size_t clusterCount, const ClusterStatistic& statistic,
+std::optional<ShareInterval> clusterBootstrap(size_t clusterCount,
+                                              const ClusterStatistic& statistic,
                                               const BootstrapPlan& plan) {
   if (clusterCount == 0) return std::nullopt;
   std::mt19937_64 random(plan.seed);
@@ -62,7 +64,8 @@ std::optional<ShareInterval> pooledShareBootstrap(const std::vector<long>& succe
       plan);
 }
 
-std::optional<ShareInterval> meanBootstrap(const std::vector<double>& values, const BootstrapPlan& plan) {
+std::optional<ShareInterval> meanBootstrap(const std::vector<double>& values,
+                                           const BootstrapPlan& plan) {
   return clusterBootstrap(
       values.size(),
       [&](const std::vector<int>& weights) -> std::optional<double> {

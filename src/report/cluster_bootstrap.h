@@ -35,7 +35,8 @@ inline const BootstrapPlan defaultBootstrap;
 using ClusterStatistic = std::function<std::optional<double>(const std::vector<int>& weights)>;
 
 // Empty without clusters or when no resample defines the statistic.
-std::optional<ShareInterval> clusterBootstrap(size_t clusterCount, const ClusterStatistic& statistic,
+std::optional<ShareInterval> clusterBootstrap(size_t clusterCount,
+                                              const ClusterStatistic& statistic,
                                               const BootstrapPlan& plan = defaultBootstrap);
 
 // Pooled share over clusters: sum of weighted successes over sum of

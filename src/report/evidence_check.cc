@@ -19,7 +19,8 @@ std::optional<std::string> checkEvidenceAgainstJournal(const fs::path& folder) {
   if (records.empty() || records.front().fields != evidenceHeader()) return std::nullopt;
   EvidenceResume plan;
   try {
-    plan = planEvidenceResume(evidencePath.string(), journalAnswers(readJournal(journalPath.string())));
+    plan = planEvidenceResume(evidencePath.string(),
+                              journalAnswers(readJournal(journalPath.string())));
   } catch (const EvidenceError& error) {
     throw ReportError(std::string(error.what()) + " (" + journalPath.string() + ")");
   } catch (const JournalError& error) {

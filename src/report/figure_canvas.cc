@@ -6,13 +6,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <thread>
 
 #include "report/judgements.h"
 
 namespace {
 
 const char* const fontFamily = "DejaVu Sans";
+// Pages compressed at once: enough to shorten a long report several times
+// on a machine shared with others.
+constexpr int maxPngThreads = 4;
+constexpr double defaultTextSize = 7;
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -98,10 +104,10 @@ class CairoCanvas : public Canvas {
   cairo_t* cairo;
 };
 
-// Two decimals are a hundredth of a point, finer than any printer or screen.
+// One decimal is a tenth of a point (0.035 mm), finer than print needs.
 std::string svgNumber(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
+  std::snprintf(text, sizeof text, "%.1f", value);
   std::string number = text;
   number.erase(number.find_last_not_of('0') + 1);
   if (number.back() == '.') number.pop_back();
@@ -122,11 +128,20 @@ std::string xmlEscaped(const std::string& text) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -138,10 +153,18 @@ class SvgCanvas : public Canvas {
 
   void fillRectangles(const std::vector<Rectangle>& rectangles, const RgbColour& colour) override {
     if (rectangles.empty()) return;
+    // Each outline starts with a move relative to the start of the one
+    // before (where "z" leaves the pen), which keeps the numbers short in a
+    // matrix of many cells; the pen's place is followed as written, so that
+    // rounding does not add up.
     out += "<path fill=\"" + svgColour(colour) + "\" d=\"";
-    for (const Rectangle& r : rectangles)
-      out += "M" + svgNumber(r.x) + " " + svgNumber(r.y) + "h" + svgNumber(r.width) + "v" +
-             svgNumber(r.height) + "h" + svgNumber(-r.width) + "z";
+    Point pen{0, 0};
+    for (const Rectangle& r : rectangles) {
+      const std::string dx = svgNumber(r.x - pen.x), dy = svgNumber(r.y - pen.y);
+      const std::string width = svgNumber(r.width);
+      out += "m" + dx + " " + dy + "h" + width + "v" + svgNumber(r.height) + "h-" + width + "z";
+      pen = {pen.x + std::stod(dx), pen.y + std::stod(dy)};
+    }
     out += "\"/>\n";
   }
 
@@ -170,10 +193,13 @@ class SvgCanvas : public Canvas {
                 TextAlign align, double angle) override {
     if (text.empty()) return;
     // Placed by Cairo's own measure of the text, as in the PDF.
-    out += "<text x=\"" + svgNumber(x - alignShift(text, style, align)) + "\" y=\"" +
-           svgNumber(y) + "\" font-size=\"" + svgNumber(style.size) + "\"";
+    // The root sets black 7 pt, the most frequent; others say so.
+    out += "<text x=\"" + svgNumber(x - alignShift(text, style, align)) + "\" y=\"" + svgNumber(y) +
+           "\"";
+    if (style.size != defaultTextSize) out += " font-size=\"" + svgNumber(style.size) + "\"";
     if (style.bold) out += " font-weight=\"bold\"";
-    out += " fill=\"" + svgColour(style.colour) + "\"";
+    const std::string colour = svgColour(style.colour);
+    if (colour != "#000000") out += " fill=\"" + colour + "\"";
     if (angle != 0)
       out += " transform=\"rotate(" + svgNumber(-angle) + " " + svgNumber(x) + " " + svgNumber(y) +
              ")\"";
@@ -206,7 +232,11 @@ std::vector<std::string> codePoints(const std::string& text) {
   std::vector<std::string> points;
   for (size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
-    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 6 ? 2 : (byte >> 4) == 14 ? 3 : (byte >> 3) == 30 ? 4 : 0;
+    size_t length = byte < 0x80         ? 1
+                    : (byte >> 5) == 6  ? 2
+                    : (byte >> 4) == 14 ? 3
+                    : (byte >> 3) == 30 ? 4
+                                        : 0;
     bool valid = length > 0 && i + length <= text.size();
     for (size_t k = 1; valid && k < length; ++k)
       valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
@@ -223,10 +253,12 @@ std::vector<std::string> codePoints(const std::string& text) {
 
 }  // namespace
 
-std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, const std::string& what) {
+std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint,
+                      const std::string& what) {
   std::string bytes;
-  Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, page.width, page.height),
-                  cairo_surface_destroy);
+  Surface surface(
+      cairo_pdf_surface_create_for_stream(appendToString, &bytes, page.width, page.height),
+      cairo_surface_destroy);
   check(cairo_surface_status(surface.get()), what);
   {
     Context cairo(cairo_create(surface.get()), cairo_destroy);
@@ -243,9 +275,9 @@ std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, co
 
 std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const PagePainter& paint,
                       const std::string& what) {
-  Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24,
-                                             static_cast<int>(std::ceil(page.width * pixelsPerPoint)),
-                                             static_cast<int>(std::ceil(page.height * pixelsPerPoint))),
+  Surface surface(cairo_image_surface_create(
+                      CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(page.width * pixelsPerPoint)),
+                      static_cast<int>(std::ceil(page.height * pixelsPerPoint))),
                   cairo_surface_destroy);
   check(cairo_surface_status(surface.get()), what);
   {
@@ -259,13 +291,38 @@ std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const
   return bytes;
 }
 
+std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsPerPoint,
+                                    const PagePainter& paint,
+                                    const std::function<std::string(int page)>& whatOf) {
+  std::vector<std::string> pngs(static_cast<size_t>(pageCount));
+  const int threadCount =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, maxPngThreads);
+  std::vector<std::exception_ptr> failures(threadCount);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < threadCount; ++t)
+    threads.emplace_back([&, t] {
+      try {
+        for (int p = t; p < pageCount; p += threadCount)
+          pngs[p] = renderPng(p, page, pixelsPerPoint, paint, whatOf(p));
+      } catch (...) {
+        failures[t] = std::current_exception();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return pngs;
+}
+
 std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint) {
   const double height = page.height * pageCount;
-  std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svgNumber(page.width) +
-                    "pt\" height=\"" + svgNumber(height) + "pt\" viewBox=\"0 0 " +
-                    svgNumber(page.width) + " " + svgNumber(height) +
-                    "\" font-family=\"DejaVu Sans, Verdana, sans-serif\">\n";
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+      svgNumber(page.width) + "pt\" height=\"" + svgNumber(height) + "pt\" viewBox=\"0 0 " +
+      svgNumber(page.width) + " " + svgNumber(height) +
+      "\" stroke=\"none\" font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"" +
+      svgNumber(defaultTextSize) + "\">\n";
   SvgCanvas canvas(svg);
   for (int p = 0; p < pageCount; ++p) {
     svg += "<g transform=\"translate(0 " + svgNumber(p * page.height) + ")\">\n";
@@ -277,10 +334,10 @@ std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint) {
 }
 
 double textWidth(const std::string& text, const TextStyle& style) {
-  // One scratch context for every measurement of the process.
-  static const Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1),
-                               cairo_surface_destroy);
-  static const Context cairo = [] {
+  // One scratch context per thread for every measurement.
+  static thread_local const Surface scratch(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1),
+                                            cairo_surface_destroy);
+  static thread_local const Context cairo = [] {
     Context context(cairo_create(scratch.get()), cairo_destroy);
     // Unhinted metrics, as the PDF and SVG place glyphs: hinting on a 1 pt
     // pixel grid rounds every advance and misplaces right-aligned text.

@@ -47,7 +47,8 @@ class Canvas {
 
   // Every rectangle in one colour, as one path (a matrix of many cells stays
   // small so).
-  virtual void fillRectangles(const std::vector<Rectangle>& rectangles, const RgbColour& colour) = 0;
+  virtual void fillRectangles(const std::vector<Rectangle>& rectangles,
+                              const RgbColour& colour) = 0;
   virtual void fillPolygon(const std::vector<Point>& corners, const RgbColour& colour) = 0;
   virtual void fillCircle(Point centre, double radius, const RgbColour& colour) = 0;
   // dash: lengths on and off, empty for a solid line.
@@ -63,11 +64,19 @@ using PagePainter = std::function<void(Canvas&, int page)>;
 
 // A PDF of pageCount pages. what names the file in error messages.
 // Throws ReportError when Cairo fails.
-std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint, const std::string& what);
+std::string renderPdf(int pageCount, PageSize page, const PagePainter& paint,
+                      const std::string& what);
 
 // One PNG of the page at pixelsPerPoint.
 std::string renderPng(int pageIndex, PageSize page, double pixelsPerPoint, const PagePainter& paint,
                       const std::string& what);
+
+// A PNG of every page, drawn on a few threads at once (compressing them is
+// most of a long report's time); paint must be safe to call from several
+// threads. whatOf names a page's file in error messages.
+std::vector<std::string> renderPngs(int pageCount, PageSize page, double pixelsPerPoint,
+                                    const PagePainter& paint,
+                                    const std::function<std::string(int page)>& whatOf);
 
 // An SVG with the pages one below the other.
 std::string renderSvg(int pageCount, PageSize page, const PagePainter& paint);
@@ -78,8 +87,8 @@ double textWidth(const std::string& text, const TextStyle& style);
 // Short forms on a canvas.
 void fillRectangle(Canvas& canvas, double x, double y, double width, double height,
                    const RgbColour& colour);
-void strokeLine(Canvas& canvas, double x0, double y0, double x1, double y1,
-                const RgbColour& colour, double width);
+void strokeLine(Canvas& canvas, double x0, double y0, double x1, double y1, const RgbColour& colour,
+                double width);
 void strokeRectangle(Canvas& canvas, double x, double y, double width, double height,
                      const RgbColour& colour, double lineWidth);
 

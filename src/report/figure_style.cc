@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <iomanip>
 #include <sstream>
 
@@ -16,21 +17,25 @@ std::string withoutNegativeZero(std::string text) {
 }
 
 // viridis at 0, 1/8, ..., 1 (R's viridis(9)).
-const std::array<RgbColour, 9> viridis = {{
-    {68 / 255.0, 1 / 255.0, 84 / 255.0},
-    {72 / 255.0, 40 / 255.0, 120 / 255.0},
-    {62 / 255.0, 74 / 255.0, 137 / 255.0},
-    {49 / 255.0, 104 / 255.0, 142 / 255.0},
-    {38 / 255.0, 130 / 255.0, 142 / 255.0},
-    {31 / 255.0, 158 / 255.0, 137 / 255.0},
-    {53 / 255.0, 183 / 255.0, 121 / 255.0},
-    {109 / 255.0, 205 / 255.0, 89 / 255.0},
-    {253 / 255.0, 231 / 255.0, 37 / 255.0}}};
+const std::array<RgbColour, 9> viridis = {{{68 / 255.0, 1 / 255.0, 84 / 255.0},
+                                           {72 / 255.0, 40 / 255.0, 120 / 255.0},
+                                           {62 / 255.0, 74 / 255.0, 137 / 255.0},
+                                           {49 / 255.0, 104 / 255.0, 142 / 255.0},
+                                           {38 / 255.0, 130 / 255.0, 142 / 255.0},
+                                           {31 / 255.0, 158 / 255.0, 137 / 255.0},
+                                           {53 / 255.0, 183 / 255.0, 121 / 255.0},
+                                           {109 / 255.0, 205 / 255.0, 89 / 255.0},
+                                           {253 / 255.0, 231 / 255.0, 37 / 255.0}}};
+
+constexpr double shareSteps = 32;
 
 }  // namespace
 
 RgbColour shareColour(double share) {
-  const double position = std::clamp(share, 0.0, 1.0) * (viridis.size() - 1);
+  // In steps of 1/32, as the key shows them: a reader tells no finer steps
+  // apart, and cells of one colour are drawn as one path.
+  const double step = std::round(std::clamp(share, 0.0, 1.0) * shareSteps) / shareSteps;
+  const double position = step * (viridis.size() - 1);
   const size_t below = std::min(static_cast<size_t>(position), viridis.size() - 2);
   const double t = position - static_cast<double>(below);
   const RgbColour& a = viridis[below];

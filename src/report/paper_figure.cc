@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "report/figure_style.h"
 #include "report/summary_charts.h"
@@ -12,7 +14,7 @@ namespace {
 
 constexpr double pointsPerCm = 72 / 2.54;
 constexpr double figureWidth = 8.5 * pointsPerCm;  // one column of a two-column paper
-constexpr double edge = 4;                          // the paper gives the margin
+constexpr double edge = 4;                         // the paper gives the margin
 constexpr double dotsPerInch = 300;
 // 7 pt: the smallest a journal accepts at print size.
 const TextStyle labelStyle{7, false, black};
@@ -44,13 +46,14 @@ const SummaryRow& landmarkRow(const RaterSummary& summary, size_t landmark, int 
 
 class PaperLayout {
  public:
-  PaperLayout(const std::string& title, const std::vector<RaterSummary>& summaries)
-      : title(title), summaries(summaries) {
+  explicit PaperLayout(const std::vector<RaterSummary>& summaries) : summaries(summaries) {
     const size_t raters = summaries.size();
-    sharesHeight = panelTitleHeight + featureSystemCount * (raters * rowHeight + 3) + axisHeight + rowHeight;
+    const double sharesHeight =
+        panelTitleHeight + featureSystemCount * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
-    heatHeight = panelTitleHeight + headerHeight + landmarkCount(summaries.front()) * rowHeight +
-                 keyHeight + (raters > 1 ? rowHeight : 0);
+    const double heatHeight = panelTitleHeight + headerHeight +
+                              landmarkCount(summaries.front()) * rowHeight + keyHeight +
+                              (raters > 1 ? rowHeight : 0);
     height = heatTop + heatHeight + edge;
   }
 
@@ -63,9 +66,7 @@ class PaperLayout {
 
  private:
   void paintShares(Canvas& canvas, double top) const {
-    canvas.drawText(figureLabel("(a) " + title + ": distinct pairs judged a match", figureWidth - 2 * edge,
-                                panelStyle),
-                    edge, top + 8, panelStyle);
+    canvas.drawText("(a) pairs of distinct images judged a match", edge, top + 8, panelStyle);
     const size_t raters = summaries.size();
     const double raterColumn = raters > 1 ? 40 : 0;
     const double plotLeft = edge + systemColumn + raterColumn;
@@ -80,7 +81,9 @@ class PaperLayout {
       strokeLine(canvas, x, plotTop, x, plotBottom, step == 0 ? grey : gridGrey, 0.4);
       if (step % 2 == 0)
         canvas.drawText(percentLabel(step / 4.0), x, plotBottom + 8, labelStyle,
-                        step == 0 ? TextAlign::left : step == 4 ? TextAlign::right : TextAlign::centre);
+                        step == 0   ? TextAlign::left
+                        : step == 4 ? TextAlign::right
+                                    : TextAlign::centre);
     }
     double y = plotTop;
     for (int system = 0; system < featureSystemCount; ++system) {
@@ -96,19 +99,25 @@ class PaperLayout {
         if (share) {
           if (const std::optional<ShareInterval>& interval = row.distinctShareCluster) {
             strokeLine(canvas, xOf(interval->low), centre, xOf(interval->high), centre, black, 0.8);
-            strokeLine(canvas, xOf(interval->low), centre - 2, xOf(interval->low), centre + 2, black, 0.8);
-            strokeLine(canvas, xOf(interval->high), centre - 2, xOf(interval->high), centre + 2, black, 0.8);
+            strokeLine(canvas, xOf(interval->low), centre - 2, xOf(interval->low), centre + 2,
+                       black, 0.8);
+            strokeLine(canvas, xOf(interval->high), centre - 2, xOf(interval->high), centre + 2,
+                       black, 0.8);
           }
           if (row.macroDistinctShare) {
             const double x = xOf(*row.macroDistinctShare);
-            canvas.strokePolyline({{x, centre - 2.6}, {x + 2.6, centre}, {x, centre + 2.6}, {x - 2.6, centre}, {x, centre - 2.6}},
+            canvas.strokePolyline({{x, centre - 2.6},
+                                   {x + 2.6, centre},
+                                   {x, centre + 2.6},
+                                   {x - 2.6, centre},
+                                   {x, centre - 2.6}},
                                   black, 0.6);
           }
           canvas.fillCircle({xOf(*share), centre}, 1.8, matchColour);
           value = percentLabel(*share) + " " + intervalLabel(row.distinctShareCluster, true);
         }
-        canvas.drawText(figureLabel(value, valueColumn - 3, labelStyle), figureWidth - edge, centre + 2.5,
-                        labelStyle, TextAlign::right);
+        canvas.drawText(figureLabel(value, valueColumn - 3, labelStyle), figureWidth - edge,
+                        centre + 2.5, labelStyle, TextAlign::right);
         y += rowHeight;
       }
       y += 3;
@@ -129,6 +138,8 @@ class PaperLayout {
     for (int system = 0; system < featureSystemCount; ++system)
       canvas.drawText(featureSystemName(system), gridLeft + (system + 0.5) * groupWidth - 1.5,
                       gridTop - 3, labelStyle, TextAlign::centre);
+    // Cells by colour, each colour one path.
+    std::map<std::tuple<double, double, double>, std::vector<Rectangle>> cellsByColour;
     std::vector<Rectangle> unanswered;
     for (size_t l = 0; l < landmarks; ++l) {
       const double y = gridTop + l * rowHeight;
@@ -142,20 +153,24 @@ class PaperLayout {
               row.counts ? row.counts->distinctShare() : std::nullopt;
           const Rectangle cell{gridLeft + system * groupWidth + r * cellWidth, y + 0.3,
                                cellWidth - 0.3, rowHeight - 0.6};
-          if (share)
-            canvas.fillRectangles({cell}, shareColour(*share));
-          else
+          if (share) {
+            const RgbColour colour = shareColour(*share);
+            cellsByColour[{colour.red, colour.green, colour.blue}].push_back(cell);
+          } else {
             unanswered.push_back(cell);
+          }
         }
     }
+    for (const auto& [colour, cells] : cellsByColour)
+      canvas.fillRectangles(cells, {std::get<0>(colour), std::get<1>(colour), std::get<2>(colour)});
     canvas.fillRectangles(unanswered, unjudgedColour);
     // The key: the ramp from 0 to 100%, and the grey of no answers.
     const double keyTop = gridTop + landmarks * rowHeight + 5;
     const double keyLeft = gridLeft, keyWidth = 90;
-    constexpr int steps = 32;
+    constexpr int steps = 33;  // the colours of 0, 1/32, ..., 1
     for (int i = 0; i < steps; ++i)
       fillRectangle(canvas, keyLeft + i * keyWidth / steps, keyTop, keyWidth / steps + 0.2, 5,
-                    shareColour((i + 0.5) / steps));
+                    shareColour(i / (steps - 1.0)));
     canvas.drawText("0%", keyLeft, keyTop + 13, labelStyle);
     canvas.drawText("100%", keyLeft + keyWidth, keyTop + 13, labelStyle, TextAlign::right);
     canvas.drawText("share", keyLeft - 3, keyTop + 5.5, labelStyle, TextAlign::right);
@@ -163,16 +178,13 @@ class PaperLayout {
     fillRectangle(canvas, greyLeft, keyTop, 8, 5, unjudgedColour);
     canvas.drawText("no answers", greyLeft + 11, keyTop + 5.5, labelStyle);
     if (raters > 1)
-      canvas.drawText(figureLabel("columns within a system: raters as in (a)", figureWidth - 2 * edge,
-                                  noteStyle),
+      canvas.drawText(figureLabel("columns within a system: raters as in (a)",
+                                  figureWidth - 2 * edge, noteStyle),
                       edge, keyTop + 13 + rowHeight, noteStyle);
   }
 
-  const std::string& title;
   const std::vector<RaterSummary>& summaries;
-  double sharesHeight = 0;
   double heatTop = 0;
-  double heatHeight = 0;
   double height = 0;
 };
 
@@ -186,8 +198,8 @@ std::uint32_t crc32(const std::string& bytes) {
 }
 
 std::string bigEndian(std::uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+          static_cast<char>(value >> 8), static_cast<char>(value)};
 }
 
 }  // namespace
@@ -197,12 +209,14 @@ std::string withResolution(const std::string& png, double dotsPerInch) {
   // 4 CRC) come first in every PNG.
   constexpr size_t headerEnd = 8 + 4 + 4 + 13 + 4;
   const auto perMetre = static_cast<std::uint32_t>(std::lround(dotsPerInch / 0.0254));
-  const std::string chunk = "pHYs" + bigEndian(perMetre) + bigEndian(perMetre) + std::string(1, '\1');
-  return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) + png.substr(headerEnd);
+  const std::string chunk =
+      "pHYs" + bigEndian(perMetre) + bigEndian(perMetre) + std::string(1, '\1');
+  return png.substr(0, headerEnd) + bigEndian(9) + chunk + bigEndian(crc32(chunk)) +
+         png.substr(headerEnd);
 }
 
-PaperFigure drawPaperFigure(const std::string& title, const std::vector<RaterSummary>& summaries) {
-  const PaperLayout layout(title, summaries);
+PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries) {
+  const PaperLayout layout(summaries);
   const PageSize page{figureWidth, layout.figureHeight()};
   const PagePainter paint = [&](Canvas& canvas, int) { layout.paint(canvas); };
   PaperFigure figure;
@@ -210,6 +224,7 @@ PaperFigure drawPaperFigure(const std::string& title, const std::vector<RaterSum
   figure.heightPt = page.height;
   figure.pdf = renderPdf(1, page, paint, "figure.pdf");
   figure.svg = renderSvg(1, page, paint);
-  figure.png = withResolution(renderPng(0, page, dotsPerInch / 72, paint, "figure.png"), dotsPerInch);
+  figure.png =
+      withResolution(renderPng(0, page, dotsPerInch / 72, paint, "figure.png"), dotsPerInch);
   return figure;
 }

@@ -26,7 +26,8 @@ struct PaperFigure {
   double heightPt = 0;
 };
 
-PaperFigure drawPaperFigure(const std::string& title, const std::vector<RaterSummary>& summaries);
+// The data set is named by the paper's caption, not in the figure.
+PaperFigure drawPaperFigure(const std::vector<RaterSummary>& summaries);
 
 // png with its resolution recorded (a pHYs chunk after the header), so that
 // a word processor or LaTeX places it at its size.

@@ -296,10 +296,12 @@ std::string pagePngName(int page, int pageCount) {
 bool isReportFileName(const std::string& name) {
   if (std::find(reportFileNames.begin(), reportFileNames.end(), name) != reportFileNames.end())
     return true;
-  const size_t numberLength = name.size() - std::min(name.size(), pagePngPrefix.size() + pagePngSuffix.size());
-  return numberLength > 0 && name.rfind(pagePngPrefix, 0) == 0 &&
-         name.compare(name.size() - pagePngSuffix.size(), pagePngSuffix.size(), pagePngSuffix) == 0 &&
-         name.find_first_not_of("0123456789", pagePngPrefix.size()) == name.size() - pagePngSuffix.size();
+  // "summary-page-" digits ".png"
+  const size_t affixes = pagePngPrefix.size() + pagePngSuffix.size();
+  if (name.size() <= affixes || name.rfind(pagePngPrefix, 0) != 0) return false;
+  const size_t digitsEnd = name.size() - pagePngSuffix.size();
+  return name.compare(digitsEnd, pagePngSuffix.size(), pagePngSuffix) == 0 &&
+         name.find_first_not_of("0123456789", pagePngPrefix.size()) == digitsEnd;
 }
 
 void writeReportFolder(const fs::path& reportFolder, const std::vector<ReportFile>& files) {

@@ -7,13 +7,13 @@
 
 namespace {
 
-constexpr double axisWidth = 34;      // left of a plot, for its labels and title
-constexpr double plotTopGap = 30;     // above a plot, for the chart's heading and key
-constexpr double barSlot = 11;        // per bar and rotated label line, with a gap
-constexpr double groupGap = 14;       // between systems
+constexpr double axisWidth = 34;   // left of a plot, for its labels and title
+constexpr double plotTopGap = 30;  // above a plot, for the chart's heading and key
+constexpr double barSlot = 11;     // per bar and rotated label line, with a gap
+constexpr double groupGap = 14;    // between systems
 constexpr double systemLineHeight = 13;
-constexpr double barLabelLength = 44; // of the rotated labels under bars
-constexpr double upwardLineGap = 8.5; // between rotated lines side by side
+constexpr double barLabelLength = 44;  // of the rotated labels under bars
+constexpr double upwardLineGap = 8.5;  // between rotated lines side by side
 
 // A value axis from 0 to 1 on [bottom, top], with grid lines and labels.
 void drawValueAxis(Canvas& canvas, double left, double right, double top, double bottom,
@@ -80,16 +80,21 @@ const SummaryRow& overallRow(const RaterSummary& summary, int system) {
 double shareBarsWidth(size_t raterCount) {
   // A rater's bar carries two rotated lines, its name and k/n.
   // At least the width of the chart's note.
-  return std::max(320.0, axisWidth + featureSystemCount * (raterCount * barSlot * (raterCount > 1 ? 2 : 1) + groupGap) + 8);
+  return std::max(
+      320.0, axisWidth +
+                 featureSystemCount * (raterCount * barSlot * (raterCount > 1 ? 2 : 1) + groupGap) +
+                 8);
 }
 
 double verdictEvidenceWidth(size_t raterCount) {
-  return std::max(400.0, axisWidth + featureSystemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8);
+  return std::max(400.0,
+                  axisWidth + featureSystemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8);
 }
 
 double raterAgreementWidth(size_t raterCount) { return raterCount == 2 ? 400 : 330; }
 
-void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries, const ChartBox& box) {
+void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries,
+                   const ChartBox& box) {
   canvas.drawText("Pairs of distinct images judged a match", box.left, box.top + 9, headingStyle);
   canvas.drawText(figureLabel("pooled over landmarks; whisker: cluster bootstrap 95%; "
                               "diamond: landmark mean",
@@ -138,8 +143,8 @@ void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries, c
 
 void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evidence,
                          const VerificationRule& rule, const ChartBox& box) {
-  canvas.drawText(figureLabel("Verdicts against the homography", box.width, headingStyle),
-                  box.left, box.top + 9, headingStyle);
+  canvas.drawText(figureLabel("Verdicts against the homography", box.width, headingStyle), box.left,
+                  box.top + 9, headingStyle);
   std::ostringstream verifiedText, fewText, lowText;
   verifiedText << "verified: ratio ≥ " << rule.minInlierRatio << ", ≥ " << rule.minInliers
                << " inliers";
@@ -178,12 +183,13 @@ void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evide
           drawUpwardLabels(canvas, {evidence[r].rater}, x + barWidth / 2,
                            plotBottom + 2 * systemLineHeight + 6);
         if (pairs.pairs == 0) continue;
-        const long lowRatio = pairs.pairs - pairs.verified - pairs.tooFewInliers - pairs.withoutModel;
+        const long lowRatio =
+            pairs.pairs - pairs.verified - pairs.tooFewInliers - pairs.withoutModel;
         double bottom = plotBottom;
-        for (const auto& [count, colour] : {std::pair{pairs.verified, verifiedColour},
-                                            std::pair{pairs.tooFewInliers, tooFewInliersColour},
-                                            std::pair{lowRatio, lowRatioColour},
-                                            std::pair{pairs.withoutModel, white}}) {
+        for (const auto& [count, colour] :
+             {std::pair{pairs.verified, verifiedColour},
+              std::pair{pairs.tooFewInliers, tooFewInliersColour},
+              std::pair{lowRatio, lowRatioColour}, std::pair{pairs.withoutModel, white}}) {
           const double height = plotHeight * count / pairs.pairs;
           fillRectangle(canvas, x + 1, bottom - height, barWidth - 2, height, colour);
           bottom -= height;

@@ -20,10 +20,12 @@ constexpr double usableHeight = contentBottom - margin;
 constexpr double titleHeight = 20;
 constexpr double sessionLineHeight = 11;
 constexpr double legendHeight = 20;
-constexpr double chartHeight = 230;
+constexpr double chartHeight = 200;
 constexpr double pngPixelsPerPoint = 2;
 // The smallest cell at which a landmark's raters are put on one page.
 constexpr double minSharedCell = 4.5;
+// The smallest cell at which two raters' lines go side by side.
+constexpr double minSideBySideCell = 7;
 constexpr double panelGap = 20;
 // A landmark narrower than the page shares its row with the next.
 constexpr double sectionGap = 24;
@@ -56,8 +58,7 @@ void drawLegend(Canvas& canvas, double top) {
   const std::string note =
       "matrices: every ordered pair; shares in captions, bars and tables: pairs of distinct "
       "images";
-  canvas.drawText(figureLabel(note, margin + contentWidth - x, smallStyle), x, top + 7,
-                  smallStyle);
+  canvas.drawText(figureLabel(note, margin + contentWidth - x, smallStyle), x, top + 7, smallStyle);
 }
 
 // A chart of the overview and the width it needs.
@@ -87,9 +88,8 @@ class FigureLayout {
     const double baseline = page.height - margin + 4;
     canvas.drawText(figureLabel(input.title, contentWidth * 0.7, smallStyle), margin, baseline,
                     smallStyle);
-    canvas.drawText(
-             "page " + std::to_string(pageIndex + 1) + " of " + std::to_string(pageCount()),
-             page.width - margin, baseline, smallStyle, TextAlign::right);
+    canvas.drawText("page " + std::to_string(pageIndex + 1) + " of " + std::to_string(pageCount()),
+                    page.width - margin, baseline, smallStyle, TextAlign::right);
   }
 
  private:
@@ -97,9 +97,10 @@ class FigureLayout {
 
   std::vector<Chart> charts() const {
     const size_t raterCount = input.raters->size();
-    std::vector<Chart> all = {{shareBarsWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
-                                 drawShareBars(canvas, *input.summaries, box);
-                               }}};
+    std::vector<Chart> all = {
+        {shareBarsWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
+           drawShareBars(canvas, *input.summaries, box);
+         }}};
     if (severalRaters())
       all.push_back({raterAgreementWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
                        drawRaterAgreement(canvas, *input.agreement, input.raters->size(), box);
@@ -165,13 +166,17 @@ class FigureLayout {
   }
 
   // The raters of a landmark share a page when their matrices stay
-  // readable so; otherwise each rater's take the page's height.
+  // readable so, or else two raters' lines share the page's width; failing
+  // both, each rater's take the page.
   MatrixLayout layoutFor(const LandmarkJudgements& landmark) const {
     const size_t raterCount = input.raters->size();
     if (raterCount > 1) {
       const MatrixLayout shared =
           layOutMatrices(landmark, contentWidth, usableHeight / raterCount - sectionGap);
       if (shared.cell >= minSharedCell) return shared;
+      const MatrixLayout halfWidth =
+          layOutMatrices(landmark, (contentWidth - sectionGap) / 2, usableHeight, true);
+      if (halfWidth.cell >= minSideBySideCell) return halfWidth;
     }
     return layOutMatrices(landmark, contentWidth, usableHeight);
   }
@@ -188,8 +193,8 @@ class FigureLayout {
   void addLandmark(const LandmarkJudgements& landmark, size_t rater, bool firstRater) {
     const MatrixLayout layout = layoutFor(landmark);
     const size_t n = landmark.imageNames.size();
-    const std::string heading = landmark.name + "  ·  " + std::to_string(n) +
-                                (n == 1 ? " image" : " images");
+    const std::string heading =
+        landmark.name + "  ·  " + std::to_string(n) + (n == 1 ? " image" : " images");
     const std::string raterName = severalRaters() ? (*input.raters)[rater].rater : "";
     for (int first = 0; first < featureSystemCount; first += layout.perLine) {
       Block block;
@@ -199,8 +204,7 @@ class FigureLayout {
       block.draw = [&landmark, layout, first, opensSection, heading, raterName,
                     width = block.width](Canvas& canvas, double left, double top) {
         if (opensSection) {
-          canvas.drawText(figureLabel(heading, width, headingStyle), left, top + 12,
-                          headingStyle);
+          canvas.drawText(figureLabel(heading, width, headingStyle), left, top + 12, headingStyle);
           top += sectionHeadingHeight;
         }
         drawMatrixLine(canvas, landmark, layout, first, left, top, raterName);
@@ -253,8 +257,7 @@ SummaryFigure drawSummaryFigure(const SummaryFigureInput& input) {
   figure.pageCount = pages.pageCount;
   figure.pdf = renderPdf(figure.pageCount, page, pages.paint, "summary.pdf");
   figure.svg = renderSvg(figure.pageCount, page, pages.paint);
-  for (int p = 0; p < figure.pageCount; ++p)
-    figure.pagePngs.push_back(
-        renderPng(p, page, pngPixelsPerPoint, pages.paint, pagePngName(p, figure.pageCount)));
+  figure.pagePngs = renderPngs(figure.pageCount, page, pngPixelsPerPoint, pages.paint,
+                               [&](int p) { return pagePngName(p, figure.pageCount); });
   return figure;
 }

@@ -22,8 +22,8 @@ LandmarkJudgements uniformLandmark(const std::string& name, size_t imageCount, A
 std::vector<LandmarkJudgements> clusteredExample() {
   std::vector<LandmarkJudgements> landmarks;
   for (int l = 0; l < 20; ++l)
-    landmarks.push_back(uniformLandmark("L" + std::to_string(l), 10,
-                                        l < 8 ? Answer::match : Answer::mismatch));
+    landmarks.push_back(
+        uniformLandmark("L" + std::to_string(l), 10, l < 8 ? Answer::match : Answer::mismatch));
   return landmarks;
 }
 
@@ -54,7 +54,8 @@ TEST(ClusterBootstrap, SameAnswersGiveTheSameIntervalAndLandmarksAlikeNoWidth) {
   // SURF has no answers anywhere: no interval.
   EXPECT_FALSE(summarizeJudgements(landmarks).back().distinctShareCluster);
   const SummaryRow harris = summarizeJudgements(landmarks)[landmarks.size() * featureSystemCount];
-  const SummaryRow harrisAgain = summarizeJudgements(landmarks)[landmarks.size() * featureSystemCount];
+  const SummaryRow harrisAgain =
+      summarizeJudgements(landmarks)[landmarks.size() * featureSystemCount];
   EXPECT_EQ(harris.distinctShareCluster->low, harrisAgain.distinctShareCluster->low);
   EXPECT_EQ(harris.distinctShareCluster->high, harrisAgain.distinctShareCluster->high);
 
@@ -72,7 +73,8 @@ TEST(ClusterBootstrap, SameAnswersGiveTheSameIntervalAndLandmarksAlikeNoWidth) {
 
 TEST(ClusterBootstrap, UndefinedStatisticsHaveNoInterval) {
   EXPECT_FALSE(clusterBootstrap(0, [](const std::vector<int>&) { return 0.5; }));
-  EXPECT_FALSE(clusterBootstrap(3, [](const std::vector<int>&) { return std::optional<double>(); }));
+  EXPECT_FALSE(
+      clusterBootstrap(3, [](const std::vector<int>&) { return std::optional<double>(); }));
   EXPECT_FALSE(pooledShareBootstrap({0, 0}, {0, 0}));
   // Each resample draws as many clusters as there are.
   clusterBootstrap(7, [](const std::vector<int>& weights) {

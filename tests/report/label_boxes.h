@@ -28,7 +28,9 @@ class LabelBoxCanvas : public Canvas {
                 TextAlign align, double angle) override {
     if (text.empty()) return;
     const double width = textWidth(text, style);
-    const double start = align == TextAlign::left ? 0 : align == TextAlign::centre ? -width / 2 : -width;
+    const double start = align == TextAlign::left     ? 0
+                         : align == TextAlign::centre ? -width / 2
+                                                      : -width;
     const double up = 0.93 * style.size, down = 0.24 * style.size;
     if (angle == 0) {
       boxes.push_back({text, x + start, y - up, x + start + width, y + down});

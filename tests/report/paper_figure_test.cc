@@ -36,14 +36,15 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
     size_t raters, landmarks;
   };
   for (const Case& c : std::vector<Case>{{1, 3}, {3, 20}, {9, 5}, {3, 50}}) {
-    const std::string what = std::to_string(c.raters) + " raters, " + std::to_string(c.landmarks) + " landmarks";
+    const std::string what =
+        std::to_string(c.raters) + " raters, " + std::to_string(c.landmarks) + " landmarks";
     std::vector<RaterSummary> summaries;
     for (size_t r = 0; r < c.raters; ++r) {
       std::vector<LandmarkJudgements> landmarks = spreadLandmarks(c.landmarks);
       if (r == 1) landmarks[0].answers[2].reset();
       summaries.push_back({"rater " + std::to_string(r + 1), summarizeJudgements(landmarks)});
     }
-    const PaperFigure figure = drawPaperFigure("Data set Oxford", summaries);
+    const PaperFigure figure = drawPaperFigure(summaries);
     TempFolder folder;
     folder.write("figure.pdf", figure.pdf);
     const std::vector<PdfPage> pages = pdfWords(folder.file("figure.pdf"));
@@ -54,13 +55,18 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
     EXPECT_EQ(overlappingWords(pages[0]), "") << what;
     EXPECT_GE(nearestToEdge(pages[0]), 2) << what;
     std::string text;
-    for (const PdfWord& word : pages[0].words) {
-      // 7 pt DejaVu Sans spans 8.15 pt from descender to ascender.
-      EXPECT_GE(word.yMax - word.yMin, 8.1) << what << ": \"" << word.text << "\"";
-      text += word.text + " ";
-    }
+    for (const PdfWord& word : pages[0].words) text += word.text + " ";
+    // The sizes of type as drawn, which the SVG states for every text (the
+    // PDF's word boxes follow its font's metrics, not the size).
+    const std::regex size(R"re(font-size="([0-9.]+)")re");
+    int sizes = 0;
+    for (auto it = std::sregex_iterator(figure.svg.begin(), figure.svg.end(), size);
+         it != std::sregex_iterator(); ++it, ++sizes)
+      EXPECT_GE(std::stod((*it)[1]), 7) << what;
+    EXPECT_GT(sizes, 1) << what;  // the root and the headings
     for (size_t l = 0; l < c.landmarks; ++l)
-      EXPECT_NE(text.find("Landmark " + std::to_string(l) + " "), std::string::npos) << what << ", " << l;
+      EXPECT_NE(text.find("Landmark " + std::to_string(l) + " "), std::string::npos)
+          << what << ", " << l;
     for (const char* label : {"HARRIS", "SURF", "cluster", "no answers", "100%"})
       EXPECT_NE(text.find(label), std::string::npos) << what << ": " << label;
   }
@@ -68,17 +74,20 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
 
 TEST(PaperFigure, SvgKeepsItsTextAndPngKnowsItsResolution) {
   const std::vector<RaterSummary> summaries = {{"ann", summarizeJudgements(spreadLandmarks(50))}};
-  const PaperFigure figure = drawPaperFigure("Data set Oxford", summaries);
+  const PaperFigure figure = drawPaperFigure(summaries);
   EXPECT_NE(figure.svg.find(">Landmark 49</text>"), std::string::npos);
-  EXPECT_LT(figure.svg.size(), figure.pdf.size() * 2);
+  // Under the PDF, which holds the font besides.
+  EXPECT_LT(figure.svg.size(), figure.pdf.size());
   TempFolder folder;
   folder.write("figure.png", figure.png);
   const cv::Mat png = cv::imread(folder.file("figure.png"));
   ASSERT_FALSE(png.empty());
   EXPECT_EQ(png.cols, static_cast<int>(std::ceil(figure.widthPt * 300 / 72)));
   // 300 dots per inch are 11811 per metre.
-  const std::string pHYs = std::string("pHYs") + '\0' + '\0' + '\x2e' + '\x23' + '\0' + '\0' + '\x2e' + '\x23' + '\1';
+  const std::string pHYs =
+      std::string("pHYs") + '\0' + '\0' + '\x2e' + '\x23' + '\0' + '\0' + '\x2e' + '\x23' + '\1';
   EXPECT_NE(figure.png.find(pHYs), std::string::npos);
-  const std::string identify = commandOutput("identify -units PixelsPerInch -format '%x' '" + folder.file("figure.png") + "' 2>&1");
+  const std::string identify = commandOutput("identify -units PixelsPerInch -format '%x' '" +
+                                             folder.file("figure.png") + "' 2>&1");
   EXPECT_NE(identify.find("300"), std::string::npos) << identify;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <regex>
 #include <sstream>
-#include <algorithm>
 #include <string>
 #include <vector>
 

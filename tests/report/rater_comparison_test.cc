@@ -111,3 +111,17 @@ TEST(CheckSameDataSet, RefusesWithTheFirstDifference) {
   }
   EXPECT_NO_THROW(checkSameDataSet({ann, raterOf("bob", {noImagesYet})}));
 }
+
+// A self-pair is no item of the statistics, but a rater who called an image
+// a mismatch with itself is listed among the differences, marked.
+TEST(FindDisagreements, ListsSelfPairsMarkedWhileTheStatisticsLeaveThemOut) {
+  const std::vector<RaterResults> raters = {raterOf("ann", {tower({"110", "011", "001"})}),
+                                            raterOf("bob", {tower({"010", "011", "001"})})};
+  const std::vector<Disagreement> differences = findDisagreements(raters);
+  ASSERT_EQ(differences.size(), 1u);
+  EXPECT_EQ(differences[0].rowImage, "a");
+  EXPECT_EQ(differences[0].columnImage, "a");
+  EXPECT_TRUE(differences[0].selfPair);
+  const std::vector<AgreementRow> rows = compareRaters(raters);
+  EXPECT_DOUBLE_EQ(*find(rows, 0, "percent agreement", 2).agreement.value, 1.0);
+}

@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "report/judgement_summary.h"
+#include "report/figure_style.h"
 #include "report/label_boxes.h"
 #include "report/pdf_words.h"
 #include "report/report_test_folder.h"
@@ -105,7 +106,8 @@ TEST(SummaryFigure, ThreeFormatsOfOneDesignWithTextForLabels) {
 
   // The SVG holds its labels as text, not as outlines of glyphs.
   EXPECT_EQ(rendered.figure.svg.rfind("<?xml", 0), 0u);
-  for (const char* text : {">Tower", ">IMG_1000</text>", ">HARRIS</text>", "font-family=\"DejaVu Sans"})
+  for (const char* text : {">Tower", ">IMG_1000</text>", ">HARRIS</text>", "font-family=\"DejaVu Sans",
+                           "stroke=\"none\""})
     EXPECT_TRUE(contains(rendered.figure.svg, text)) << text;
   EXPECT_FALSE(contains(rendered.figure.svg, "<symbol"));  // Cairo's glyph outlines
   ASSERT_EQ(rendered.figure.pagePngs.size(), 1u);
@@ -157,6 +159,8 @@ TEST(SummaryFigure, LabelsStayApartAndOffTheEdge) {
       std::vector<LandmarkJudgements> landmarks;
       for (size_t l = 0; l < c.landmarks; ++l) landmarks.push_back(landmark("Landmark " + std::to_string(l), c.images));
       if (r == 1) landmarks[0].answers[3].reset();  // a block without answers
+      if (r == 2)  // a system without answers anywhere: its bar says "no answers"
+        for (LandmarkJudgements& landmark : landmarks) landmark.answers[2].reset();
       raters.push_back(raterOf("rater " + std::string(1, static_cast<char>('A' + r)), landmarks));
       raters.back().evidence = parseEvidence(towerEvidence, "evidence.csv");
     }
@@ -203,4 +207,13 @@ TEST(FigureLabel, ShortensLongNamesInTheMiddleAndReplacesWhatCannotBeShown) {
   EXPECT_EQ(shortened.substr(shortened.size() - 2), "01") << shortened;
   EXPECT_EQ(figureLabel("a\nb\xff", 100, style), "a?b?");
   EXPECT_EQ(figureLabel("Kölner Dom", 100, style), "Kölner Dom");
+}
+
+// A statistic that rounds to zero reads "0.00", not "-0.00".
+TEST(FigureStyle, NumbersThatRoundToZeroHaveNoSign) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {decimalLabel(-2.498e-16), "0.00"}, {decimalLabel(-0.004), "0.00"},
+      {decimalLabel(-0.006), "-0.01"},    {percentLabel(-0.0001), "0%"},
+      {percentLabel(-0.0001, 1), "0.0%"}, {decimalLabel(0.5714), "0.57"}};
+  for (const auto& [label, expected] : cases) EXPECT_EQ(label, expected);
 }

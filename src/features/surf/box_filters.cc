@@ -12,34 +12,42 @@ SurfIntegralImage::SurfIntegralImage(const cv::Mat& grey) : rows_(grey.rows), co
   origin_ = reinterpret_cast<const uint32_t*>(sums_.ptr<int32_t>(0));
 }
 
-HessianBoxFilter::HessianBoxFilter(int side, int magnification, const SurfIntegralImage& integral)
-    : side_(side * magnification),
-      inverseArea_(1.0f / (static_cast<float>(side_) * side_)) {
-  CV_Assert(side >= 9 && side % 3 == 0 && (side / 3) % 2 == 1 && magnification >= 1);
+namespace {
+
+// The 9 x 9 filter's lobe edge at v (0 to 9), magnified to side L. No edge
+// falls halfway between two pixels: v * L / 9 would need 2 v L to be an odd
+// multiple of 9, and 2 v L is even.
+int scaledEdge(int v, int side) { return cvRound(v * side / 9.0); }
+
+}  // namespace
+
+HessianBoxFilter::HessianBoxFilter(int side, const SurfIntegralImage& integral) : side_(side) {
+  CV_Assert(side >= 9);
   const std::ptrdiff_t stride = integral.stride();
-  const int lobe = side / 3;
-  const int half = (side - 1) / 2;
-  const int lobeHalf = (lobe - 1) / 2;
-  // A box over the inclusive offset ranges [x0, x1] x [y0, y1].
-  auto setBox = [&](int index, int x0, int x1, int y0, int y1) {
-    x0 *= magnification;
-    y0 *= magnification;
-    x1 = x1 * magnification + magnification - 1;
-    y1 = y1 * magnification + magnification - 1;
+  // A box over [x0, x1) x [y0, y1) of the 9 x 9 layout.
+  auto setBox = [&](int index, int x0, int y0, int x1, int y1) {
+    x0 = scaledEdge(x0, side);
+    y0 = scaledEdge(y0, side);
+    x1 = scaledEdge(x1, side);
+    y1 = scaledEdge(y1, side);
     corners_[index][0] = y0 * stride + x0;
-    corners_[index][1] = y0 * stride + (x1 + 1);
-    corners_[index][2] = (y1 + 1) * stride + x0;
-    corners_[index][3] = (y1 + 1) * stride + (x1 + 1);
+    corners_[index][1] = y0 * stride + x1;
+    corners_[index][2] = y1 * stride + x0;
+    corners_[index][3] = y1 * stride + x1;
   };
-  // Dxx: the whole filter minus three times its middle lobe.
-  setBox(0, -half, half, -(lobe - 1), lobe - 1);
-  setBox(1, -lobeHalf, lobeHalf, -(lobe - 1), lobe - 1);
+  // Dxx: the three lobes together minus three times the middle one.
+  setBox(0, 0, 2, 9, 7);
+  setBox(1, 3, 2, 6, 7);
   // Dyy: the transpose.
-  setBox(2, -(lobe - 1), lobe - 1, -half, half);
-  setBox(3, -(lobe - 1), lobe - 1, -lobeHalf, lobeHalf);
+  setBox(2, 2, 0, 7, 9);
+  setBox(3, 2, 3, 7, 6);
   // Dxy: top-left, bottom-right, top-right, bottom-left.
-  setBox(4, -lobe, -1, -lobe, -1);
-  setBox(5, 1, lobe, 1, lobe);
-  setBox(6, 1, lobe, -lobe, -1);
-  setBox(7, -lobe, -1, 1, lobe);
+  setBox(4, 1, 1, 4, 4);
+  setBox(5, 5, 5, 8, 8);
+  setBox(6, 5, 1, 8, 4);
+  setBox(7, 1, 5, 4, 8);
+  const int middleLobe = (scaledEdge(6, side) - scaledEdge(3, side)) * (scaledEdge(7, side) - scaledEdge(2, side));
+  const int square = (scaledEdge(4, side) - scaledEdge(1, side)) * (scaledEdge(4, side) - scaledEdge(1, side));
+  inverseSecondArea_ = 1.0f / static_cast<float>(middleLobe);
+  inverseMixedArea_ = 1.0f / static_cast<float>(square);
 }

@@ -14,13 +14,11 @@
 // benchmark (bench/surf_bench.cc: 42 against 132 us on graf1).
 //
 // - HessianBoxFilter: the box approximations Dxx, Dyy, Dxy of the second
-//   derivatives of a Gaussian for a filter side L (9, 15, 21, ...), possibly
-//   magnified, each divided by the filter area.
+//   derivatives of a Gaussian for a filter side L (9, 15, 21, ...), each
+//   divided by the area of one of its lobes.
 // - haarResponses: the Haar wavelet responses dx, dy of a given side, used by
-//   the orientation and the descriptor.
+//   the orientation.
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -54,115 +52,79 @@ class SurfIntegralImage {
   const uint32_t* origin_;
 };
 
-// Area-normalised second-derivative responses at one pixel.
+// Lobe-normalised second-derivative responses of one filter window.
 struct HessianResponses {
   float dxx;
   float dyy;
   float dxy;
 };
 
-// Box filters of side L = 3 * l (l odd, l >= 3) centred on a pixel. With
-// offsets from the centre: Dyy has three lobes of l rows and 2l - 1 columns
-// (weights +1, -2, +1 from top to bottom), Dxx is its transpose, Dxy has four
-// l x l lobes in the quadrants (+1 top-left and bottom-right, -1 top-right and
-// bottom-left), leaving the centre row and column out. A filter magnified m
-// times covers m x m pixels for each of these, the named pixel being the
-// top-left one, so that its centre lies (m - 1) / 2 pixels right of and below
-// the named pixel; its side is then m * L.
+// Box filters of side L (9, 15, 21, ... and their doubles in coarser
+// octaves) over an L x L window, laid out as the 9 x 9 filter magnified by
+// L / 9 with every lobe edge rounded to the nearest pixel. In the 9 x 9
+// window, with [x0, x1) x [y0, y1) from its top-left pixel: Dxx has lobes
+// [0, 3), [3, 6), [6, 9) x [2, 7) weighted +1, -2, +1; Dyy is its transpose;
+// Dxy has the four lobes [1, 4) and [5, 8) squared, +1 top-left and
+// bottom-right, -1 top-right and bottom-left, leaving the middle row and
+// column out. Where L / 9 is not whole the rounding shapes the lobes: at
+// L = 21 Dxx's lobes are 7 x 11 pixels (not 7 x 13) and Dxy's leave three
+// rows and columns out.
+//
+// Each response is divided by the area of one of its lobes (Dxx and Dyy by
+// their middle lobe's, Dxy by one square's), which makes it a difference of
+// mean grey levels. Those areas grow about as L^2 (2 L^2 / 9 and L^2 / 9),
+// so this is the published normalisation by filter size up to a factor near
+// 4.5 for Dxx and Dyy and near 9 for Dxy; Dxy thereby weighs about twice as
+// much in the determinant as under a normalisation by the window's area.
 class HessianBoxFilter {
  public:
-  HessianBoxFilter(int side, int magnification, const SurfIntegralImage& integral);
+  HessianBoxFilter(int side, const SurfIntegralImage& integral);
 
-  // The magnified side.
   int side() const { return side_; }
 
-  // Responses at the pixel whose integral-image corner is centre (that is,
-  // integral.corner(x, y) for pixel (x, y)); the filter must fit there.
-  HessianResponses at(const uint32_t* centre) const {
-    auto box = [centre](const std::ptrdiff_t* c) {
-      return static_cast<int>(centre[c[3]] - centre[c[2]] - centre[c[1]] + centre[c[0]]);
+  // Responses of the window whose top-left pixel's integral-image corner is
+  // topLeft (integral.corner(x, y) for the window's pixel (x, y)); the window
+  // must lie inside the image.
+  HessianResponses at(const uint32_t* topLeft) const {
+    auto box = [topLeft](const std::ptrdiff_t* c) {
+      return static_cast<int>(topLeft[c[3]] - topLeft[c[2]] - topLeft[c[1]] + topLeft[c[0]]);
     };
     const int dxx = box(corners_[0]) - 3 * box(corners_[1]);
     const int dyy = box(corners_[2]) - 3 * box(corners_[3]);
     const int dxy = box(corners_[4]) + box(corners_[5]) - box(corners_[6]) - box(corners_[7]);
-    return {dxx * inverseArea_, dyy * inverseArea_, dxy * inverseArea_};
+    return {dxx * inverseSecondArea_, dyy * inverseSecondArea_, dxy * inverseMixedArea_};
   }
 
  private:
   int side_;
-  float inverseArea_;
+  // 1 / area of Dxx's middle lobe, and of one of Dxy's squares.
+  float inverseSecondArea_;
+  float inverseMixedArea_;
   // Per box, the offsets of its top-left, top-right, bottom-left and
-  // bottom-right integral corners from the centre's corner.
+  // bottom-right integral corners from the window's top-left corner.
   std::ptrdiff_t corners_[8][4];
 };
 
 // Haar wavelet responses of side 2 * halfSide whose dividing lines run along
 // the pixel boundaries at x = cx - 0.5 and y = cy - 0.5: dx = right half minus
-// left half, dy = bottom half minus top half (unnormalised sums). Parts of the
-// wavelet outside the image count as zero.
+// left half, dy = bottom half minus top half (unnormalised sums). The
+// wavelet must lie inside the image.
 inline void haarResponses(const SurfIntegralImage& integral, int cx, int cy, int halfSide, float& dx,
                           float& dy) {
-  const int x0 = cx - halfSide, x2 = cx + halfSide;
-  const int y0 = cy - halfSide, y2 = cy + halfSide;
-  const uint32_t* c00;
-  const uint32_t* c01;
-  const uint32_t* c02;
-  const uint32_t* c10;
-  const uint32_t* c11;
-  const uint32_t* c12;
-  const uint32_t* c20;
-  const uint32_t* c21;
-  const uint32_t* c22;
-  if (x0 >= 0 && y0 >= 0 && x2 <= integral.cols() && y2 <= integral.rows()) {
-    const std::ptrdiff_t s = integral.stride();
-    c00 = integral.corner(x0, y0);
-    c01 = c00 + halfSide;
-    c02 = c01 + halfSide;
-    c10 = c00 + halfSide * s;
-    c11 = c10 + halfSide;
-    c12 = c11 + halfSide;
-    c20 = c10 + halfSide * s;
-    c21 = c20 + halfSide;
-    c22 = c21 + halfSide;
-  } else {
-    // Clamping the corners to the image gives the sums of the clipped boxes.
-    auto clampX = [&](int x) { return std::min(std::max(x, 0), integral.cols()); };
-    auto clampY = [&](int y) { return std::min(std::max(y, 0), integral.rows()); };
-    const int xs[3] = {clampX(x0), clampX(cx), clampX(x2)};
-    const int ys[3] = {clampY(y0), clampY(cy), clampY(y2)};
-    c00 = integral.corner(xs[0], ys[0]);
-    c01 = integral.corner(xs[1], ys[0]);
-    c02 = integral.corner(xs[2], ys[0]);
-    c10 = integral.corner(xs[0], ys[1]);
-    c11 = integral.corner(xs[1], ys[1]);
-    c12 = integral.corner(xs[2], ys[1]);
-    c20 = integral.corner(xs[0], ys[2]);
-    c21 = integral.corner(xs[1], ys[2]);
-    c22 = integral.corner(xs[2], ys[2]);
-  }
+  const std::ptrdiff_t s = integral.stride();
+  const uint32_t* c00 = integral.corner(cx - halfSide, cy - halfSide);
+  const uint32_t* c01 = c00 + halfSide;
+  const uint32_t* c02 = c01 + halfSide;
+  const uint32_t* c10 = c00 + halfSide * s;
+  const uint32_t* c11 = c10 + halfSide;
+  const uint32_t* c12 = c11 + halfSide;
+  const uint32_t* c20 = c10 + halfSide * s;
+  const uint32_t* c21 = c20 + halfSide;
+  const uint32_t* c22 = c21 + halfSide;
   const int topLeft = static_cast<int>(*c11 - *c10 - *c01 + *c00);
   const int topRight = static_cast<int>(*c12 - *c11 - *c02 + *c01);
   const int bottomLeft = static_cast<int>(*c21 - *c20 - *c11 + *c10);
   const int bottomRight = static_cast<int>(*c22 - *c21 - *c12 + *c11);
   dx = static_cast<float>(topRight + bottomRight - topLeft - bottomLeft);
   dy = static_cast<float>(bottomLeft + bottomRight - topLeft - topRight);
-}
-
-// Haar responses of side 2 * halfSide centred at the real position (x, y):
-// the responses of the four pixel-aligned wavelets around it, blended
-// bilinearly, so that they vary smoothly with the position.
-inline void interpolatedHaarResponses(const SurfIntegralImage& integral, float x, float y, int halfSide,
-                                      float& dx, float& dy) {
-  // Aligned wavelets divide at c - 0.5, so the one at c is centred there.
-  const float fx = std::floor(x + 0.5f), fy = std::floor(y + 0.5f);
-  const float wx = x + 0.5f - fx, wy = y + 0.5f - fy;
-  const int cx = static_cast<int>(fx), cy = static_cast<int>(fy);
-  float dx00, dy00, dx01, dy01, dx10, dy10, dx11, dy11;
-  haarResponses(integral, cx, cy, halfSide, dx00, dy00);
-  haarResponses(integral, cx + 1, cy, halfSide, dx01, dy01);
-  haarResponses(integral, cx, cy + 1, halfSide, dx10, dy10);
-  haarResponses(integral, cx + 1, cy + 1, halfSide, dx11, dy11);
-  const float w00 = (1 - wx) * (1 - wy), w01 = wx * (1 - wy), w10 = (1 - wx) * wy, w11 = wx * wy;
-  dx = w00 * dx00 + w01 * dx01 + w10 * dx10 + w11 * dx11;
-  dy = w00 * dy00 + w01 * dy01 + w10 * dy10 + w11 * dy11;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "features/surf/orientation.h"
 
@@ -10,16 +11,27 @@ namespace {
 
 // Sub-regions along each side of the window.
 constexpr int kRegionsPerSide = 4;
-// Samples along each side of a sub-region.
+// Responses along each side of a sub-region.
 constexpr int kSamplesPerRegion = 5;
 constexpr int kSamplesPerSide = kRegionsPerSide * kSamplesPerRegion;
+// The patch has one sample more per side than there are responses: each
+// response is a difference of two by two neighbouring samples.
+constexpr int kPatchSide = kSamplesPerSide + 1;
+// The cells of the resampled window, row by row.
+using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
+// Wide cells are averaged from a sample every few pixels, at least this many
+// along each side of a cell. The reference samples every pixel, 21s x 21s
+// interpolations per keypoint, most of them for the few coarse keypoints;
+// here cells up to 7 pixels wide (s < 8, 93% of the keypoints on graf1) are
+// sampled as the reference samples them, and the descriptor costs about
+// half as much, for descriptors of the coarser keypoints a few thousandths
+// (L2) further from the reference's.
+constexpr int kLeastSamplesPerCell = 4;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
-// Side of the Haar wavelets, in units of s.
-constexpr float kHaarSide = 2.0f;
 
-// Gaussian weight of sample (a, b) of the window, row-major.
-const std::array<float, kSamplesPerSide * kSamplesPerSide>& sampleWeights() {
+// Gaussian weight of response (a, b) of the window, row-major.
+const std::array<float, kSamplesPerSide * kSamplesPerSide>& responseWeights() {
   static const auto weights = [] {
     std::array<float, kSamplesPerSide * kSamplesPerSide> result{};
     for (int b = 0; b < kSamplesPerSide; ++b) {
@@ -34,38 +46,147 @@ const std::array<float, kSamplesPerSide * kSamplesPerSide>& sampleWeights() {
   return weights;
 }
 
+// Grey level at a real position by bilinear interpolation, rounded to 8
+// bits; outside the image the border's pixels repeat.
+uint8_t bilinearClamped(const cv::Mat& grey, float x, float y) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - x0, fy = y - y0;
+  auto at = [&](int xx, int yy) {
+    return static_cast<float>(
+        grey.at<uint8_t>(std::min(std::max(yy, 0), grey.rows - 1), std::min(std::max(xx, 0), grey.cols - 1)));
+  };
+  return cv::saturate_cast<uint8_t>((1 - fy) * ((1 - fx) * at(x0, y0) + fx * at(x0 + 1, y0)) +
+                                    fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1)));
+}
+
+// The same where the four pixels lie inside the image, so that the value
+// needs no clamping either.
+inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, float y) {
+  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+  const float fx = x - x0, fy = y - y0;
+  const uint8_t* p = origin + y0 * stride + x0;
+  return static_cast<uint8_t>(
+      cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
+}
+
+// The means of `window` (extent x extent, 8-bit) over kPatchSide x
+// kPatchSide equal cells, rounded to 8 bits as cv::resize's INTER_AREA
+// rounds them: where the cells are whole blocks of pixels, the block sums
+// rounded half up; otherwise each pixel shared among the cells it overlaps,
+// the weighted sums rounded to the nearest.
+void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, Patch& patch) {
+  if (step == 1 && extent % kPatchSide == 0) {
+    const int block = extent / kPatchSide, area = block * block;
+    for (int j = 0; j < kPatchSide; ++j) {
+      for (int i = 0; i < kPatchSide; ++i) {
+        int sum = 0;
+        for (int v = j * block; v < (j + 1) * block; ++v) {
+          const uint8_t* row = &window[v * extent + i * block];
+          for (int u = 0; u < block; ++u) sum += row[u];
+        }
+        patch[j * kPatchSide + i] = static_cast<uint8_t>((sum + area / 2) / area);
+      }
+    }
+    return;
+  }
+  // Each sample's share in the cell it starts in, the rest going to the next.
+  const double cell = static_cast<double>(extent) / kPatchSide;
+  const int samples = (extent + step - 1) / step;
+  std::vector<int> first(samples);
+  std::vector<float> share(samples), rest(samples);
+  for (int m = 0; m < samples; ++m) {
+    const int start = m * step, length = std::min(step, extent - start);
+    first[m] = std::min(static_cast<int>(start / cell), kPatchSide - 1);
+    const double inFirst =
+        first[m] == kPatchSide - 1 ? length : std::min<double>(length, (first[m] + 1) * cell - start);
+    share[m] = static_cast<float>(inFirst);
+    rest[m] = static_cast<float>(length - inFirst);
+  }
+  std::array<float, kPatchSide * kPatchSide> sums{};
+  std::array<float, kPatchSide> rowSums;
+  for (int v = 0; v < samples; ++v) {
+    rowSums.fill(0);
+    const uint8_t* row = &window[v * samples];
+    for (int u = 0; u < samples; ++u) {
+      rowSums[first[u]] += share[u] * row[u];
+      if (rest[u] > 0) rowSums[first[u] + 1] += rest[u] * row[u];
+    }
+    for (int i = 0; i < kPatchSide; ++i) {
+      sums[first[v] * kPatchSide + i] += share[v] * rowSums[i];
+      if (rest[v] > 0) sums[(first[v] + 1) * kPatchSide + i] += rest[v] * rowSums[i];
+    }
+  }
+  const float inverseArea = static_cast<float>(1 / (cell * cell));
+  for (int c = 0; c < kPatchSide * kPatchSide; ++c) patch[c] = cv::saturate_cast<uint8_t>(sums[c] * inverseArea);
+}
+
+// The window turned to the keypoint's angle: floor(21s) whole pixels of its
+// own frame on each side, 8-bit, then averaged into kPatchSide x kPatchSide
+// 8-bit cells.
+void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
+  const float s = surfScale(keypoint.size);
+  const int extent = std::max(kPatchSide, static_cast<int>(kPatchSide * s));
+  const float origin = -(extent - 1) / 2.0f;
+  // Every sample lies within this distance of the keypoint; inside the
+  // image by more than that (and a pixel for the interpolation), no sample
+  // needs the border repeated.
+  const float reach = -origin * 1.41421357f + 2;
+  const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
+                      keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
+  const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
+  const int samples = (extent + step - 1) / step;
+  thread_local std::vector<uint8_t> window;
+  window.resize(static_cast<size_t>(samples) * samples);
+  // Sample m of a side stands for the pixels [m * step, (m + 1) * step) of
+  // the window, at their middle.
+  thread_local std::vector<float> offsets;
+  offsets.resize(samples);
+  for (int m = 0; m < samples; ++m) offsets[m] = origin + m * step + (std::min(step, extent - m * step) - 1) / 2.0f;
+  for (int v = 0; v < samples; ++v) {
+    uint8_t* out = &window[v * samples];
+    const float b = offsets[v];
+    const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
+    if (inside) {
+      for (int u = 0; u < samples; ++u)
+        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
+    } else {
+      for (int u = 0; u < samples; ++u)
+        out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
+    }
+  }
+  averageIntoCells(window, extent, step, patch);
+}
+
 }  // namespace
 
-void computeSurfDescriptor(const SurfIntegralImage& integral, const cv::KeyPoint& keypoint, bool extended,
-                           float* descriptor) {
-  const float s = surfScale(keypoint.size);
-  const int haarHalf = std::max(1, cvRound(kHaarSide * s / 2));
+void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor) {
   const float radians = static_cast<float>(keypoint.angle * CV_PI / 180);
   const float cosine = std::cos(radians), sine = std::sin(radians);
-  const auto& weights = sampleWeights();
+  Patch patch;
+  samplePatch(grey, keypoint, cosine, sine, patch);
+
+  const auto& weights = responseWeights();
   const int length = extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
   std::fill(descriptor, descriptor + length, 0.0f);
-
   for (int b = 0; b < kSamplesPerSide; ++b) {
-    const float v = (b - (kSamplesPerSide - 1) / 2.0f) * s;
     for (int a = 0; a < kSamplesPerSide; ++a) {
-      const float u = (a - (kSamplesPerSide - 1) / 2.0f) * s;
-      const float x = keypoint.pt.x + cosine * u - sine * v;
-      const float y = keypoint.pt.y + sine * u + cosine * v;
-      float dx, dy;
-      interpolatedHaarResponses(integral, x, y, haarHalf, dx, dy);
+      const uint8_t* upper = &patch[b * kPatchSide + a];
+      const uint8_t* lower = upper + kPatchSide;
       const float weight = weights[b * kSamplesPerSide + a];
-      const float du = weight * (cosine * dx + sine * dy);
-      const float dv = weight * (-sine * dx + cosine * dy);
+      // Along the keypoint's direction and across it, in the window's frame.
+      const float du = weight * static_cast<float>(upper[1] + lower[1] - upper[0] - lower[0]);
+      const float dv = weight * static_cast<float>(lower[0] + lower[1] - upper[0] - upper[1]);
       const int region = (b / kSamplesPerRegion) * kRegionsPerSide + a / kSamplesPerRegion;
       if (extended) {
+        // Each half's sum and sum of magnitudes side by side, the half of
+        // positive responses first.
         float* values = descriptor + 8 * region;
-        const int acrossHalf = dv < 0 ? 0 : 1;
-        const int alongHalf = du < 0 ? 0 : 1;
+        const int acrossHalf = dv >= 0 ? 0 : 2;
+        const int alongHalf = du >= 0 ? 4 : 6;
         values[acrossHalf] += du;
-        values[2 + acrossHalf] += std::abs(du);
-        values[4 + alongHalf] += dv;
-        values[6 + alongHalf] += std::abs(dv);
+        values[acrossHalf + 1] += std::abs(du);
+        values[alongHalf] += dv;
+        values[alongHalf + 1] += std::abs(dv);
       } else {
         float* values = descriptor + 4 * region;
         values[0] += du;
@@ -84,10 +205,16 @@ void computeSurfDescriptor(const SurfIntegralImage& integral, const cv::KeyPoint
   }
 }
 
-void computeSurfDescriptors(const SurfIntegralImage& integral, const std::vector<cv::KeyPoint>& keypoints,
-                            bool extended, cv::Mat& descriptors) {
-  cv::parallel_for_(cv::Range(0, static_cast<int>(keypoints.size())), [&](const cv::Range& range) {
-    for (int k = range.start; k < range.end; ++k)
-      computeSurfDescriptor(integral, keypoints[k], extended, descriptors.ptr<float>(k));
-  });
+void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>& keypoints, bool extended,
+                            cv::Mat& descriptors) {
+  // One stripe per keypoint: a coarse keypoint's patch costs a hundred
+  // times a fine one's, and the coarse ones come last.
+  const int count = static_cast<int>(keypoints.size());
+  cv::parallel_for_(
+      cv::Range(0, count),
+      [&](const cv::Range& range) {
+        for (int k = range.start; k < range.end; ++k)
+          computeSurfDescriptor(grey, keypoints[k], extended, descriptors.ptr<float>(k));
+      },
+      count);
 }

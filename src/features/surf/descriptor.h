@@ -1,32 +1,42 @@
 #pragma once
 
-// SURF descriptor (Bay et al., CVIU 2008, section 4.2).
+// SURF descriptor (Bay et al., CVIU 2008, section 4.2), computed as the
+// reference SURF computes it as far as its descriptors show.
 //
-// With s = 1.2 * size / 9: a square window of side 20s centred on the
-// keypoint and turned to its angle is divided into 4 x 4 sub-regions of
-// 5 x 5 samples each, spaced s apart. At each sample, Haar wavelet responses
-// of side 2s are taken along the image axes and turned into the window's
-// frame (du along the keypoint's direction, dv across it), then weighted by a
-// Gaussian of sigma 3.3s centred on the keypoint. Per sub-region, row by row
-// of the window:
+// With s = 1.2 * size / 9 (size in whole pixels, as detected): the window of
+// side 21s centred on the keypoint and turned to its angle is sampled at
+// floor(21s) x floor(21s) whole pixels of its own frame (bilinear
+// interpolation, the image's border pixels repeated outside it) and
+// averaged into 21 x 21 equal cells. Differences of two by two neighbouring
+// cells give 20 x 20 Haar responses of side 2s in the window's frame (du
+// along the keypoint's direction, dv across it), weighted by a Gaussian of
+// sigma 3.3s centred on the keypoint; they form 4 x 4 sub-regions of 5 x 5,
+// row by row of the window. Per sub-region:
 // - 64 values: sum du, sum |du|, sum dv, sum |dv|;
-// - 128 values (extended): sum du and sum |du| split by dv < 0 / dv >= 0,
-//   then sum dv and sum |dv| split by du < 0 / du >= 0.
+// - 128 values (extended): sum du, sum |du| where dv >= 0, the same where
+//   dv < 0, then sum dv, sum |dv| where du >= 0, the same where du < 0.
 // The vector is scaled to unit length.
+//
+// Where this parts from the paper: the paper takes Haar wavelets of side 2s
+// at 20 x 20 points s apart, on the integral image, and does not fix the
+// order of the extended sums. The reference's descriptors show the order
+// above and responses of a resampled, turned patch: on the photographs we
+// measured, its region sums and these differ by about 1% (the paper's
+// wavelets at the nearest pixels differ by 10%, the same blended between
+// pixels by 4%), so that most descriptors lie within 0.1 of the reference's.
+
+#include <vector>
 
 #include <opencv2/core.hpp>
-
-#include "features/surf/box_filters.h"
 
 constexpr int kSurfDescriptorSize = 64;
 constexpr int kSurfExtendedDescriptorSize = 128;
 
 // Writes the descriptor of keypoint (its angle in degrees, as cv::KeyPoint
 // has it) into descriptor, which holds 64 or 128 floats.
-void computeSurfDescriptor(const SurfIntegralImage& integral, const cv::KeyPoint& keypoint, bool extended,
-                           float* descriptor);
+void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor);
 
 // One row per keypoint, in parallel; descriptors must be keypoints.size() x
 // (64 or 128), CV_32F.
-void computeSurfDescriptors(const SurfIntegralImage& integral, const std::vector<cv::KeyPoint>& keypoints,
-                            bool extended, cv::Mat& descriptors);
+void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>& keypoints, bool extended,
+                            cv::Mat& descriptors);

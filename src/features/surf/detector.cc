@@ -8,17 +8,6 @@ namespace {
 
 // Weight of Dxy in the determinant, balancing box filters against Gaussians.
 constexpr float kDxyWeight = 0.9f;
-// det is multiplied by kDetGain * (L / kFirstSide)^kScaleExponent; the
-// header says why and how both were measured.
-constexpr float kDetGain = 11.5f;
-constexpr float kScaleExponent = 0.75f;
-// A maximum must exceed the layer above over at least this many pixels on
-// each side (one sample in coarse octaves, two in the first): the coarser
-// filter reaches 3 pixels further on each side in the first octave, and its
-// broad peak may lie a pixel or two off. Pixel-sized texture around a coarse
-// structure, and bumps along strong straight edges such as the border of a
-// rotated photograph on a black canvas, then make fewer spurious maxima.
-constexpr int kCoarserNeighbourhoodPixels = 2;
 // A refined point may move at most this many samples from its maximum.
 constexpr double kMaxRefinementOffset = 1.0;
 // The first octave's sides are kFirstSide + kSideStep * k, sampled at every pixel.
@@ -27,14 +16,14 @@ constexpr int kSideStep = 6;
 
 // One filter side of an octave, sampled on the octave's grid.
 struct Layer {
-  // The first octave's side, and the octave's magnification of it.
-  int baseSide = 0;
-  int magnification = 1;
   int side = 0;
+  // The window of grid sample (row, col) has its top-left pixel at
+  // (row * step + windowShift, col * step + windowShift).
+  int windowShift = 0;
   // Grid samples, CV_32F det and CV_8S trace sign; zero outside the valid range.
   cv::Mat det;
   cv::Mat traceSign;
-  // Inclusive grid ranges where the filter lies wholly inside the image.
+  // Inclusive grid ranges where the window lies wholly inside the image.
   int firstRow = 0, lastRow = -1, firstCol = 0, lastCol = -1;
 };
 
@@ -46,17 +35,18 @@ struct Octave {
   std::vector<Layer> layers;
 };
 
-// First valid grid index for a filter reaching `reach` pixels before its centre pixel.
-int firstValidSample(int reach, int step) { return (reach + step - 1) / step; }
+// First grid index whose window, starting shift pixels after the sample's
+// multiple of step, begins inside the image.
+int firstValidSample(int shift, int step) { return shift >= 0 ? 0 : (-shift + step - 1) / step; }
 
-// Last valid grid index along an axis of extent pixels, for a filter reaching
-// `reach` pixels after its centre pixel.
-int lastValidSample(int reach, int step, int extent) {
-  const int lastCentre = extent - 1 - reach;
-  return lastCentre < 0 ? -1 : lastCentre / step;
+// Last grid index whose window of side pixels ends inside extent pixels.
+int lastValidSample(int shift, int side, int step, int extent) {
+  const int lastStart = extent - side - shift;
+  return lastStart < 0 ? -1 : lastStart / step;
 }
 
-// The octaves whose largest filter fits the image at least once.
+// The octaves whose largest filter fits the image at least three times
+// across and down.
 std::vector<Octave> planOctaves(const SurfIntegralImage& integral, const SurfDetectorSettings& settings) {
   std::vector<Octave> octaves;
   const int layerCount = settings.nOctaveLayers + 2;
@@ -70,18 +60,14 @@ std::vector<Octave> planOctaves(const SurfIntegralImage& integral, const SurfDet
     const int gridCols = integral.cols() > 0 ? (integral.cols() - 1) / step + 1 : 0;
     for (int k = 0; k < layerCount; ++k) {
       Layer layer;
-      layer.baseSide = kFirstSide + kSideStep * k;
-      layer.magnification = 1 << o;
-      layer.side = layer.baseSide * layer.magnification;
-      // A magnified filter covers m x m pixels per first-octave pixel, the
-      // one at its sample and those right of and below it.
-      const int m = layer.magnification;
-      const int reachBefore = (layer.baseSide - 1) / 2 * m;
-      const int reachAfter = reachBefore + m - 1;
-      layer.firstRow = firstValidSample(reachBefore, step);
-      layer.lastRow = lastValidSample(reachAfter, step, integral.rows());
-      layer.firstCol = firstValidSample(reachBefore, step);
-      layer.lastCol = lastValidSample(reachAfter, step, integral.cols());
+      layer.side = (kFirstSide + kSideStep * k) << o;
+      // Grid sample i stands for pixel i * step + step / 2, and its window
+      // starts side / 2 pixels before that.
+      layer.windowShift = step / 2 - layer.side / 2;
+      layer.firstRow = firstValidSample(layer.windowShift, step);
+      layer.lastRow = lastValidSample(layer.windowShift, layer.side, step, integral.rows());
+      layer.firstCol = firstValidSample(layer.windowShift, step);
+      layer.lastCol = lastValidSample(layer.windowShift, layer.side, step, integral.cols());
       octave.layers.push_back(layer);
     }
     // Maxima need a 3 x 3 neighbourhood in the largest layer.
@@ -101,12 +87,12 @@ void computeLayerRow(const SurfIntegralImage& integral, const HessianBoxFilter& 
                      Layer& layer) {
   float* det = layer.det.ptr<float>(row);
   int8_t* sign = layer.traceSign.ptr<int8_t>(row);
-  const float gain = kDetGain * std::pow(static_cast<float>(filter.side()) / kFirstSide, kScaleExponent);
-  const uint32_t* centre = integral.corner(layer.firstCol * step, row * step);
-  for (int col = layer.firstCol; col <= layer.lastCol; ++col, centre += step) {
-    const HessianResponses r = filter.at(centre);
+  const uint32_t* topLeft =
+      integral.corner(layer.firstCol * step + layer.windowShift, row * step + layer.windowShift);
+  for (int col = layer.firstCol; col <= layer.lastCol; ++col, topLeft += step) {
+    const HessianResponses r = filter.at(topLeft);
     const float weightedDxy = kDxyWeight * r.dxy;
-    det[col] = gain * (r.dxx * r.dyy - weightedDxy * weightedDxy);
+    det[col] = r.dxx * r.dyy - weightedDxy * weightedDxy;
     sign[col] = r.dxx + r.dyy >= 0 ? 1 : -1;
   }
 }
@@ -123,7 +109,7 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
   std::vector<RowTask> tasks;
   for (Octave& octave : octaves) {
     for (Layer& layer : octave.layers) {
-      filters.push_back(std::make_unique<HessianBoxFilter>(layer.baseSide, layer.magnification, integral));
+      filters.push_back(std::make_unique<HessianBoxFilter>(layer.side, integral));
       for (int row = layer.firstRow; row <= layer.lastRow; ++row)
         tasks.push_back({&octave, &layer, filters.back().get(), row});
     }
@@ -134,18 +120,15 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
   });
 }
 
-// True when value, at (row, col) of the middle layer, exceeds its 8
-// neighbours there and in the layer below, and the samples within
-// aboveRadius of (row, col) in the layer above. The searched samples lie at
-// least one sample inside the top layer's valid range, whose reach (10 pixels
-// or more) keeps every compared sample inside the grid.
-bool isLocalMaximum(const Layer& below, const Layer& middle, const Layer& above, int row, int col, float value,
-                    int aboveRadius) {
+// True when value, at (row, col) of the middle layer, exceeds its 26
+// neighbours there and in the layers below and above. The searched samples
+// lie at least one sample inside the top layer's valid range, so every
+// compared sample has been computed.
+bool isLocalMaximum(const Layer& below, const Layer& middle, const Layer& above, int row, int col, float value) {
   for (const Layer* layer : {&below, &middle, &above}) {
-    const int radius = layer == &above ? aboveRadius : 1;
-    for (int r = row - radius; r <= row + radius; ++r) {
+    for (int r = row - 1; r <= row + 1; ++r) {
       const float* det = layer->det.ptr<float>(r);
-      for (int c = col - radius; c <= col + radius; ++c) {
+      for (int c = col - 1; c <= col + 1; ++c) {
         if (layer == &middle && r == row && c == col) continue;
         if (det[c] >= value) return false;
       }
@@ -186,10 +169,9 @@ void findRowMaxima(const Octave& octave, int layerIndex, int row, double thresho
   const Layer& middle = octave.layers[layerIndex];
   const Layer& above = octave.layers[layerIndex + 1];
   const float* det = middle.det.ptr<float>(row);
-  const int aboveRadius = std::max(1, kCoarserNeighbourhoodPixels / octave.samplingStep);
   for (int col = above.firstCol + 1; col < above.lastCol; ++col) {
     const float value = det[col];
-    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value, aboveRadius)) continue;
+    if (value <= threshold || !isLocalMaximum(below, middle, above, row, col, value)) continue;
     cv::Vec3d offset;
     if (!refinementOffset(below, middle, above, row, col, offset)) continue;
     if (std::abs(offset[0]) > kMaxRefinementOffset || std::abs(offset[1]) > kMaxRefinementOffset ||
@@ -197,11 +179,12 @@ void findRowMaxima(const Octave& octave, int layerIndex, int row, double thresho
       continue;
     const int step = octave.samplingStep;
     cv::KeyPoint keypoint;
-    // The centre of a magnified filter lies between its sample's pixels.
-    const double shift = (middle.magnification - 1) / 2.0;
-    keypoint.pt = cv::Point2f(static_cast<float>((col + offset[0]) * step + shift),
-                              static_cast<float>((row + offset[1]) * step + shift));
-    keypoint.size = static_cast<float>(middle.side + offset[2] * octave.sideStep);
+    // The window's centre lies (side - 1) / 2 pixels after its top-left
+    // pixel: (step - 1) / 2 after the sample's multiple of step.
+    const double centre = (step - 1) / 2.0;
+    keypoint.pt = cv::Point2f(static_cast<float>((col + offset[0]) * step + centre),
+                              static_cast<float>((row + offset[1]) * step + centre));
+    keypoint.size = static_cast<float>(cvRound(middle.side + offset[2] * octave.sideStep));
     keypoint.response = value;
     keypoint.octave = octave.index;
     keypoint.class_id = middle.traceSign.at<int8_t>(row, col);

@@ -1,19 +1,23 @@
 #include "features/surf/orientation.h"
 
-#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
-// Radius of the sampled disc, in units of s.
+// Radius of the sampled disc, in units of s; the disc includes its rim.
 constexpr int kSampleRadius = 6;
 // Sigma of the Gaussian weighting the responses, in units of s.
-constexpr float kWeightSigma = 2.0f;
-// Side of the Haar wavelets, in units of s.
-constexpr float kHaarSide = 4.0f;
-// Opening of the sliding window.
-constexpr float kWindowAngle = static_cast<float>(CV_PI / 3);
-constexpr float kTwoPi = static_cast<float>(2 * CV_PI);
+constexpr float kWeightSigma = 2.5f;
+// The Haar wavelets' side is twice the nearest whole number of pixels to
+// this many s.
+constexpr float kHaarHalfSide = 2.0f;
+// Whole degrees of a turn, and where the windows are centred.
+constexpr int kDegrees = 360;
+constexpr int kWindowSpacing = 5;
+// A window takes the responses whose whole-degree direction lies less than
+// this far from its centre: 59 whole degrees, a turn's sixth less one.
+constexpr int kWindowReach = 30;
 
 struct SamplePoint {
   int i, j;
@@ -33,65 +37,48 @@ const std::vector<SamplePoint>& samplePoints() {
   return points;
 }
 
-struct Response {
-  float angle, dx, dy;
-};
-
 }  // namespace
 
 float surfOrientation(const SurfIntegralImage& integral, const cv::KeyPoint& keypoint) {
   const float s = surfScale(keypoint.size);
-  const int haarHalf = std::max(1, cvRound(kHaarSide * s / 2));
-  const std::vector<SamplePoint>& points = samplePoints();
-
-  // Weighted responses, sorted by direction.
-  std::vector<Response> responses;
-  responses.reserve(points.size());
-  for (const SamplePoint& p : points) {
-    // The wavelet's dividing lines run along pixel boundaries at c - 0.5.
-    const int cx = static_cast<int>(std::floor(keypoint.pt.x + p.i * s + 1.0f));
-    const int cy = static_cast<int>(std::floor(keypoint.pt.y + p.j * s + 1.0f));
+  const int half = cvRound(kHaarHalfSide * s);
+  const int side = 2 * half;
+  // Summed weighted responses per whole degree of direction.
+  std::array<double, kDegrees> sumX{}, sumY{};
+  for (const SamplePoint& p : samplePoints()) {
+    // The wavelet's top-left pixel, nearest to where a window of this side
+    // centred on the sample starts.
+    const int left = cvRound(keypoint.pt.x + p.i * s - (side - 1) / 2.0f);
+    const int top = cvRound(keypoint.pt.y + p.j * s - (side - 1) / 2.0f);
+    if (left < 0 || top < 0 || left + side > integral.cols() || top + side > integral.rows()) continue;
     float dx, dy;
-    haarResponses(integral, cx, cy, haarHalf, dx, dy);
-    if (dx == 0 && dy == 0) continue;
+    haarResponses(integral, left + half, top + half, half, dx, dy);
     dx *= p.weight;
     dy *= p.weight;
-    responses.push_back({std::atan2(dy, dx), dx, dy});
+    const int degree = cvRound(cv::fastAtan2(dy, dx)) % kDegrees;
+    sumX[degree] += dx;
+    sumY[degree] += dy;
   }
-  if (responses.empty()) return 0;
-  std::sort(responses.begin(), responses.end(), [](const Response& a, const Response& b) {
-    return a.angle < b.angle || (a.angle == b.angle && (a.dx < b.dx || (a.dx == b.dx && a.dy < b.dy)));
-  });
 
-  // Slide the window from each response's direction; end runs over the
-  // responses twice to cover the wrap-around.
-  const int n = static_cast<int>(responses.size());
-  double sumX = 0, sumY = 0, bestX = 0, bestY = 0, bestLength = -1;
-  int end = 0;
-  for (int start = 0; start < n; ++start) {
-    const float limit = responses[start].angle + kWindowAngle;
-    while (end < start + n) {
-      const Response& r = responses[end % n];
-      const float angle = end < n ? r.angle : r.angle + kTwoPi;
-      if (angle >= limit) break;
-      sumX += r.dx;
-      sumY += r.dy;
-      ++end;
-    }
-    const double length = sumX * sumX + sumY * sumY;
+  // Running sums over the directions, three times round, so that every
+  // window, centred in the middle turn, is one difference.
+  std::array<double, 3 * kDegrees + 1> runX{}, runY{};
+  for (int d = 0; d < 3 * kDegrees; ++d) {
+    runX[d + 1] = runX[d] + sumX[d % kDegrees];
+    runY[d + 1] = runY[d] + sumY[d % kDegrees];
+  }
+  double bestX = 0, bestY = 0, bestLength = 0;
+  for (int centre = kDegrees; centre < 2 * kDegrees; centre += kWindowSpacing) {
+    const int first = centre - kWindowReach + 1, end = centre + kWindowReach;
+    const double x = runX[end] - runX[first], y = runY[end] - runY[first];
+    const double length = x * x + y * y;
     if (length > bestLength) {
       bestLength = length;
-      bestX = sumX;
-      bestY = sumY;
+      bestX = x;
+      bestY = y;
     }
-    sumX -= responses[start].dx;
-    sumY -= responses[start].dy;
   }
-
-  float degrees = static_cast<float>(std::atan2(bestY, bestX) * 180 / CV_PI);
-  if (degrees < 0) degrees += 360;
-  if (degrees >= 360) degrees -= 360;
-  return degrees;
+  return cv::fastAtan2(static_cast<float>(bestY), static_cast<float>(bestX));
 }
 
 void assignMissingSurfOrientations(const SurfIntegralImage& integral, std::vector<cv::KeyPoint>& keypoints) {

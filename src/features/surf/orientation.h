@@ -1,12 +1,24 @@
 #pragma once
 
-// Dominant orientation of a SURF keypoint (Bay et al., CVIU 2008, section 4.1).
+// Dominant orientation of a SURF keypoint (Bay et al., CVIU 2008, section
+// 4.1), computed as the reference SURF computes it; on the photographs we
+// measured, its angles and these agree to float rounding.
 //
-// With s = 1.2 * size / 9 the keypoint's Gaussian scale: Haar wavelet
-// responses of side 4s at the points of a grid of step s within a radius of
-// 6s around the keypoint, weighted by a Gaussian of sigma 2s centred on it. A
-// window of angle pi/3 slides around the circle of response directions; the
-// longest sum of the responses within one window gives the orientation.
+// With s = 1.2 * size / 9 the keypoint's Gaussian scale (size as reported,
+// in whole pixels): Haar wavelet responses of side 2 * round(2s) at the grid
+// points (i, j) s apart with i^2 + j^2 <= 36 around the keypoint (a wavelet
+// placed on whole pixels, nearest to centring it there, and left out where
+// it does not lie wholly inside the image), weighted by a Gaussian of sigma
+// 2.5s centred on the keypoint. Windows of a sixth of a turn centred every
+// 5 degrees sum the responses whose direction, in whole degrees, lies less
+// than 30 degrees from their centre; the longest sum gives the orientation,
+// the first one in order of centre on a tie.
+//
+// Where this parts from the paper: the paper weights with sigma 2s and
+// slides its window continuously; the reference weights with 2.5s (2s turns
+// 20% of its angles more than 5 degrees away) and uses the discrete windows
+// above. Directions are cv::fastAtan2's (within 0.01 degrees of the true arctangent), as are
+// the reference's: the final angle equals it to 1e-6 degrees.
 //
 // Angles are in degrees, 0 <= angle < 360, measured from the x axis towards
 // the y axis in image coordinates (y down, so clockwise on screen), as

@@ -66,7 +66,8 @@ void SurfFeature2D::detectAndCompute(cv::InputArray image, cv::InputArray mask,
   if (input.empty()) {
     keypoints.clear();
   } else {
-    const SurfIntegralImage integral(toGrey(input));
+    const cv::Mat grey = toGrey(input);
+    const SurfIntegralImage integral(grey);
     if (useProvidedKeypoints) {
       keypoints.erase(std::remove_if(keypoints.begin(), keypoints.end(),
                                      [&](const cv::KeyPoint& k) { return !isDescribable(k, input.size()); }),
@@ -87,7 +88,7 @@ void SurfFeature2D::detectAndCompute(cv::InputArray image, cv::InputArray mask,
     if (descriptors.needed() && !keypoints.empty()) {
       descriptors.create(static_cast<int>(keypoints.size()), descriptorSize(), CV_32F);
       cv::Mat rows = descriptors.getMat();
-      computeSurfDescriptors(integral, keypoints, settings_.extended, rows);
+      computeSurfDescriptors(grey, keypoints, settings_.extended, rows);
       return;
     }
   }

@@ -2,19 +2,22 @@
 
 // SURF, Speeded-Up Robust Features (H. Bay, A. Ess, T. Tuytelaars,
 // L. Van Gool, Computer Vision and Image Understanding 110(3), 2008), as a
-// cv::Feature2D: Fast-Hessian keypoints (detector.h, which also says what
-// the threshold means and how it is calibrated) with their orientation
-// (orientation.h) and the 64- or 128-element descriptor (descriptor.h), all
-// computed on one integral image (box_filters.h).
+// cv::Feature2D, computed as the reference SURF computes it: Fast-Hessian
+// keypoints (detector.h, which also says what the threshold means) on one
+// integral image (box_filters.h), their orientation (orientation.h) and the
+// 64- or 128-element descriptor of a resampled patch (descriptor.h). Each
+// file's opening says where the reference parts from the paper; with the
+// default settings keypoints, angles and descriptors agree with the
+// reference's on every photograph we measured.
 //
-// detect finds keypoints with sub-pixel position, size = filter side,
-// response = Hessian determinant, octave, class_id = Laplacian sign and
-// angle in degrees (0 when upright). compute describes the given keypoints
-// with their own angle (computing it when a keypoint has none, angle < 0);
-// it drops keypoints it cannot describe (centre outside the image, no
-// positive size), keeping list and rows in step. Images are 8-bit, grey or
-// colour; an empty or tiny image gives no keypoints and an empty matrix.
-// Results do not depend on the number of threads.
+// detect finds keypoints with sub-pixel position, size = filter side in
+// whole pixels, response = Hessian determinant, octave, class_id =
+// Laplacian sign and angle in degrees (0 when upright). compute describes
+// the given keypoints with their own angle (computing it when a keypoint has
+// none, angle < 0); it drops keypoints it cannot describe (centre outside
+// the image, no positive size), keeping list and rows in step. Images are
+// 8-bit, grey or colour; an empty or tiny image gives no keypoints and an
+// empty matrix. Results do not depend on the number of threads.
 
 #include <vector>
 

@@ -21,56 +21,58 @@ double bruteSum(const cv::Mat& image, int x0, int x1, int y0, int y1) {
   return sum;
 }
 
+// The lobe edges of the 9 x 9 filter magnified to side, rounded to the
+// nearest pixel, written out per side so that a slip in the scaling shows.
 struct FilterCase {
   int side;
-  int magnification;
+  // Edges 1 to 8 of the 9 x 9 layout (0 stays 0, 9 becomes the side).
+  int edges[9];
 };
 
-void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.side << "x" << c.magnification; }
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.side; }
 
 class HessianBoxFilterTest : public testing::TestWithParam<FilterCase> {};
 
-// The filters written out lobe by lobe, for the first-octave side and its
-// magnification m (m x m pixels per first-octave pixel, from the named one).
-TEST_P(HessianBoxFilterTest, MatchesBruteForceLobeSums) {
+// The filters written out lobe by lobe, each divided by one lobe's area.
+TEST_P(HessianBoxFilterTest, MatchesBruteForceLobeMeans) {
   const FilterCase c = GetParam();
-  const cv::Mat image = randomImage(70, 80);
+  const cv::Mat image = randomImage(120, 130);
   const SurfIntegralImage integral(image);
-  const HessianBoxFilter filter(c.side, c.magnification, integral);
-  const int m = c.magnification;
-  const int l = c.side / 3;
-  const int half = (c.side - 1) / 2;
-  const double area = static_cast<double>(c.side * m) * (c.side * m);
-  // A box over first-octave offsets [a0, a1] x [b0, b1] around (x, y).
-  auto box = [&](int x, int y, int a0, int a1, int b0, int b1) {
-    return bruteSum(image, x + a0 * m, x + a1 * m + m - 1, y + b0 * m, y + b1 * m + m - 1);
+  const HessianBoxFilter filter(c.side, integral);
+  auto e = [&](int v) { return v == 9 ? c.side : c.edges[v]; };
+  // The sum over [x0, x1) x [y0, y1) of the layout, from the window at (x, y).
+  auto box = [&](int x, int y, int x0, int y0, int x1, int y1) {
+    return bruteSum(image, x + e(x0), x + e(x1) - 1, y + e(y0), y + e(y1) - 1);
   };
-  for (const cv::Point centre : {cv::Point(35, 33), cv::Point(40, 36), cv::Point(37, 40)}) {
-    const int x = centre.x, y = centre.y;
-    const double dyy = box(x, y, -(l - 1), l - 1, -half, -half + l - 1) -
-                       2 * box(x, y, -(l - 1), l - 1, -(l - 1) / 2, (l - 1) / 2) +
-                       box(x, y, -(l - 1), l - 1, half - l + 1, half);
-    const double dxx = box(x, y, -half, -half + l - 1, -(l - 1), l - 1) -
-                       2 * box(x, y, -(l - 1) / 2, (l - 1) / 2, -(l - 1), l - 1) +
-                       box(x, y, half - l + 1, half, -(l - 1), l - 1);
-    const double dxy = box(x, y, -l, -1, -l, -1) - box(x, y, 1, l, -l, -1) - box(x, y, -l, -1, 1, l) +
-                       box(x, y, 1, l, 1, l);
+  const double middleLobe = (e(6) - e(3)) * (e(7) - e(2));
+  const double square = (e(4) - e(1)) * (e(4) - e(1));
+  for (const cv::Point window : {cv::Point(0, 0), cv::Point(13, 20), cv::Point(130 - c.side, 120 - c.side)}) {
+    const int x = window.x, y = window.y;
+    const double dxx = box(x, y, 0, 2, 3, 7) - 2 * box(x, y, 3, 2, 6, 7) + box(x, y, 6, 2, 9, 7);
+    const double dyy = box(x, y, 2, 0, 7, 3) - 2 * box(x, y, 2, 3, 7, 6) + box(x, y, 2, 6, 7, 9);
+    const double dxy =
+        box(x, y, 1, 1, 4, 4) - box(x, y, 5, 1, 8, 4) - box(x, y, 1, 5, 4, 8) + box(x, y, 5, 5, 8, 8);
     const HessianResponses r = filter.at(integral.corner(x, y));
-    EXPECT_NEAR(r.dxx, dxx / area, 1e-4) << "at " << centre;
-    EXPECT_NEAR(r.dyy, dyy / area, 1e-4) << "at " << centre;
-    EXPECT_NEAR(r.dxy, dxy / area, 1e-4) << "at " << centre;
+    EXPECT_NEAR(r.dxx, dxx / middleLobe, 1e-3) << "at " << window;
+    EXPECT_NEAR(r.dyy, dyy / middleLobe, 1e-3) << "at " << window;
+    EXPECT_NEAR(r.dxy, dxy / square, 1e-3) << "at " << window;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SidesAndMagnifications, HessianBoxFilterTest,
-                         testing::Values(FilterCase{9, 1}, FilterCase{15, 1}, FilterCase{27, 1}, FilterCase{9, 2},
-                                         FilterCase{21, 2}));
+// Side 21 is where rounding reshapes the lobes most: Dxx's are 7 x 11, and
+// Dxy's squares leave three rows and columns out.
+INSTANTIATE_TEST_SUITE_P(
+    FirstAndCoarserOctaves, HessianBoxFilterTest,
+    testing::Values(FilterCase{9, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, FilterCase{15, {0, 2, 3, 5, 7, 8, 10, 12, 13}},
+                    FilterCase{21, {0, 2, 5, 7, 9, 12, 14, 16, 19}}, FilterCase{18, {0, 2, 4, 6, 8, 10, 12, 14, 16}},
+                    FilterCase{30, {0, 3, 7, 10, 13, 17, 20, 23, 27}},
+                    FilterCase{84, {0, 9, 19, 28, 37, 47, 56, 65, 75}}));
 
-TEST(HaarResponses, MatchBruteForceInsideAndClippedAtTheBorder) {
+TEST(HaarResponses, MatchBruteForceUpToTheBorder) {
   const cv::Mat image = randomImage(30, 40);
   const SurfIntegralImage integral(image);
   const int half = 3;
-  for (const cv::Point c : {cv::Point(20, 15), cv::Point(1, 2), cv::Point(39, 29), cv::Point(45, -2)}) {
+  for (const cv::Point c : {cv::Point(20, 15), cv::Point(3, 3), cv::Point(37, 27)}) {
     float dx, dy;
     haarResponses(integral, c.x, c.y, half, dx, dy);
     const double left = bruteSum(image, c.x - half, c.x - 1, c.y - half, c.y + half - 1);
