@@ -24,6 +24,10 @@ constexpr int furtherPairs = 3;
 // milliseconds' work: between blocks it gives way to the walk.
 constexpr int flannViewBlockRows = 2048;
 
+// How long the walk must have waited for nothing (the operator looking at a
+// pair) before the worker begins work beyond the next pair.
+constexpr std::chrono::milliseconds lookBeforeFarAhead{250};
+
 // Of a landmark after the one being judged, the images whose features are
 // computed ahead: those of its first pairs.
 constexpr std::size_t nextLandmarkImages = 2;
@@ -55,6 +59,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   const std::lock_guard<std::mutex> lock(mutex);
   place = pair;
   flannColours = colours;
+  walkIdleSince = std::chrono::steady_clock::now();
   // Every path belongs to one landmark only: the images of the landmarks
   // before are not needed again. A step computing one keeps its own share.
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
@@ -108,6 +113,7 @@ void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
     wanted.reset();
     if (walkWaits) {
       walkWaits = false;
+      walkIdleSince = std::chrono::steady_clock::now();
       changed.notify_all();  // work set aside for the walk goes on
     }
     if (const std::exception_ptr error = progressOf(need).error) std::rethrow_exception(error);
@@ -332,11 +338,37 @@ cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
   return view.picture;
 }
 
-bool PairSource::nextStep(Step& step) {
+bool PairSource::firstMissing(const std::vector<Step>& goals, Step& step) {
+  for (const Step& goal : goals) {
+    for (const Step& need : withPrerequisites(goal)) {
+      const Progress& progress = progressOf(need);
+      if (progress.state == State::missing) {
+        step = need;
+        return true;
+      }
+      // What a failed step was needed for fails when the walk gets there.
+      if (progress.state == State::computing || progress.error) break;
+    }
+  }
+  return false;
+}
+
+bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
   if (walk.isEnd(place)) return false;
-  std::vector<Step> goals = {{Step::Kind::results, place}};
   PairPosition ahead = walk.after(place);
+  std::vector<Step> goals = {{Step::Kind::results, place}};
   if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
+  if (firstMissing(goals, step)) return true;
+  // Work further ahead takes seconds at a time on large photographs and
+  // cannot be stopped once begun; it waits until the operator has looked at
+  // the pair for a moment, so that one who answers at once never finds the
+  // processors taken by it.
+  const auto farAheadFrom = walkIdleSince + lookBeforeFarAhead;
+  if (std::chrono::steady_clock::now() < farAheadFrom) {
+    wakeAt = farAheadFrom;
+    return false;
+  }
+  goals.clear();
   for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
     ahead = walk.after(ahead);
     if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
@@ -355,27 +387,24 @@ bool PairSource::nextStep(Step& step) {
   // The 'm' view of the pair on screen last: drawing it is the dearest
   // step, and an operator who answers at once never asks for it.
   goals.push_back({Step::Kind::flannMatches, place});
-  for (const Step& goal : goals) {
-    for (const Step& need : withPrerequisites(goal)) {
-      const Progress& progress = progressOf(need);
-      if (progress.state == State::missing) {
-        step = need;
-        return true;
-      }
-      // What a failed step was needed for fails when the walk gets there.
-      if (progress.state == State::computing || progress.error) break;
-    }
-  }
-  return false;
+  return firstMissing(goals, step);
 }
 
 void PairSource::work() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     Step step;
-    // Nothing new is begun while the walk computes or waits: what the
-    // operator waits for has the processors to itself.
-    changed.wait(lock, [&] { return stopping || (!walkWaits && nextStep(step)); });
+    for (;;) {
+      // Nothing new is begun while the walk computes or waits: what the
+      // operator waits for has the processors to itself.
+      std::optional<std::chrono::steady_clock::time_point> wakeAt;
+      if (stopping || (!walkWaits && nextStep(step, wakeAt))) break;
+      if (wakeAt) {
+        changed.wait_until(lock, *wakeAt);
+      } else {
+        changed.wait(lock);
+      }
+    }
     if (stopping) return;
     progressOf(step).state = State::computing;
     compute(step, lock, true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <cstddef>
@@ -34,7 +35,9 @@
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
 // and a step that the worker is computing is waited for. While the walk
-// computes or waits, the worker begins nothing new, and the 'm' view, which
+// computes or waits, the worker begins nothing new; beyond the next pair it
+// begins nothing before the operator has looked at the pair on screen for
+// a moment (a quarter of a second); and the 'm' view, which
 // the operator may never ask for, gives way: the worker leaves its search
 // between blocks of rows (and goes on from there later) and does not start
 // drawing it. Only one SIFT scale space is held at a time in the
@@ -157,9 +160,13 @@ class PairSource {
   // The two images of pair, whose features are ready; under the lock. The
   // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
-  // The worker's next step: what the walk waits for, else the first step
-  // missing after the walk's place; under the lock.
-  bool nextStep(Step& step);
+  // The worker's next step: the first missing for the pair on screen and
+  // the next; once the walk has waited for nothing for a moment, for the
+  // work further ahead, else false with wakeAt set to that moment. Under
+  // the lock.
+  bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
+  // The first missing step that goals need, in order; under the lock.
+  bool firstMissing(const std::vector<Step>& goals, Step& step);
   void work();
 
   const SessionWalk& walk;
@@ -172,6 +179,7 @@ class PairSource {
   PairPosition place;               // where the walk is
   std::optional<Step> wanted;       // what the walk waits for the worker to finish
   bool walkWaits = false;           // the walk computes or waits for a step
+  std::chrono::steady_clock::time_point walkIdleSince;  // when it last stopped
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path
