@@ -156,6 +156,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
   // on, keys count.
+  session.source.shown(at);
   display.discardPendingKeys(settings.minimumView);
   std::cout << "Done computing matches" << std::endl;
   return pair;

@@ -24,8 +24,8 @@ constexpr int furtherPairs = 3;
 // milliseconds' work: between blocks it gives way to the walk.
 constexpr int flannViewBlockRows = 2048;
 
-// How long the walk must have waited for nothing (the operator looking at a
-// pair) before the worker begins work beyond the next pair.
+// How long the pair must have been on screen (the operator looking at it)
+// before the worker begins work beyond the next pair.
 constexpr std::chrono::milliseconds lookBeforeFarAhead{250};
 
 // Of a landmark after the one being judged, the images whose features are
@@ -59,7 +59,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   const std::lock_guard<std::mutex> lock(mutex);
   place = pair;
   flannColours = colours;
-  walkIdleSince = std::chrono::steady_clock::now();
+  shownAt.reset();
   // Every path belongs to one landmark only: the images of the landmarks
   // before are not needed again. A step computing one keeps its own share.
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
@@ -113,7 +113,6 @@ void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
     wanted.reset();
     if (walkWaits) {
       walkWaits = false;
-      walkIdleSince = std::chrono::steady_clock::now();
       changed.notify_all();  // work set aside for the walk goes on
     }
     if (const std::exception_ptr error = progressOf(need).error) std::rethrow_exception(error);
@@ -310,6 +309,12 @@ PairResults PairSource::results(const PairPosition& pair) {
   return pairResults[walk.ordinal(pair)].value.results;
 }
 
+void PairSource::shown(const PairPosition& pair) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (pair == place) shownAt = std::chrono::steady_clock::now();
+  changed.notify_all();
+}
+
 void PairSource::drawFirstViewsWith(int drawIntensity, int markWeight) {
   const std::lock_guard<std::mutex> lock(mutex);
   firstViewMarks = {drawIntensity, markWeight};
@@ -363,7 +368,8 @@ bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::t
   // cannot be stopped once begun; it waits until the operator has looked at
   // the pair for a moment, so that one who answers at once never finds the
   // processors taken by it.
-  const auto farAheadFrom = walkIdleSince + lookBeforeFarAhead;
+  if (!shownAt) return false;
+  const auto farAheadFrom = *shownAt + lookBeforeFarAhead;
   if (std::chrono::steady_clock::now() < farAheadFrom) {
     wakeAt = farAheadFrom;
     return false;

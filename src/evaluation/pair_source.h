@@ -76,6 +76,8 @@ class PairSource {
   // The two images, as reached, and the system of pair.
   PairInput input(const PairPosition& pair);
   PairResults results(const PairPosition& pair);
+  // The walk's pair is on screen now: the operator may be looking at it.
+  void shown(const PairPosition& pair);
   // The pairs ahead get their first view drawn with these marks as well.
   void drawFirstViewsWith(int drawIntensity, int markWeight);
   // Pair's first view drawn with these marks, or none when it was drawn
@@ -161,9 +163,9 @@ class PairSource {
   // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
   // The worker's next step: the first missing for the pair on screen and
-  // the next; once the walk has waited for nothing for a moment, for the
-  // work further ahead, else false with wakeAt set to that moment. Under
-  // the lock.
+  // the next; once the pair has been on screen for a moment, for the work
+  // further ahead, else false, with wakeAt set to that moment when the pair
+  // is shown already. Under the lock.
   bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
   // The first missing step that goals need, in order; under the lock.
   bool firstMissing(const std::vector<Step>& goals, Step& step);
@@ -179,7 +181,8 @@ class PairSource {
   PairPosition place;               // where the walk is
   std::optional<Step> wanted;       // what the walk waits for the worker to finish
   bool walkWaits = false;           // the walk computes or waits for a step
-  std::chrono::steady_clock::time_point walkIdleSince;  // when it last stopped
+  // When the walk's pair went on screen; none while it is being shown.
+  std::optional<std::chrono::steady_clock::time_point> shownAt;
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path
