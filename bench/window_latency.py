@@ -17,13 +17,17 @@ of pair:
 With --m it also presses 'm' once on the first pair of every block, after the
 dwell, and then ',' at once: the ',' prints its grey level only once the 'm'
 view is on screen, so the time from 'm' to that line is the 'm' view's
-latency ('.' then restores the grey level). It also times each answer from
+latency ('.' then restores the grey level). With --views KEYS it does the
+same for each view key of KEYS in turn (for instance dfkcrm), --repeat times
+on the first pair of every block, and reports p50 and p95 per key: the
+redraw of each view. It also times each answer from
 its key to its line in the journal. At the final key wait it reads the
 session's peak memory (VmHWM); the total is the time from the first pair on
 screen to the last answer's progress line, and the first pair's wait is
 counted from the program's start.
 
-    bench/window_latency.py [--dwell SECONDS] [--m] BUILD_DIR DATASET [-- PROGRAM_OPTIONS]
+    bench/window_latency.py [--dwell SECONDS] [--m] [--views KEYS [--repeat N]] BUILD_DIR DATASET
+                            [-- PROGRAM_OPTIONS]
 
 PROGRAM_OPTIONS go to matchjudge before DATASET (for instance --min-view-ms 0,
 so that a key may come at once). The environment goes to matchjudge too:
@@ -156,6 +160,7 @@ def run(arguments):
     session = Session(os.path.abspath(arguments.build), os.path.abspath(arguments.dataset), arguments.options)
     samples = {}  # (system, kind) -> [seconds]
     m_views = {}  # system -> [seconds]
+    redraws = {}  # view key -> [seconds]
     to_journal = []  # seconds from each answer's key to its journal line
     system, kind = None, "first"
     i = session.wait_for(lambda l: l == "Done computing matches", 0)
@@ -178,6 +183,10 @@ def run(arguments):
             m_views.setdefault(system, []).append(session.time_of(darker) - pressed)
             session.key("period")
             i = session.wait_for(lambda l: l.isdigit(), darker + 1)
+        if arguments.views and kind != "features" and kind != "cached":
+            for _ in range(arguments.repeat):
+                for view in arguments.views:
+                    i = time_view(session, view, i, redraws)
         journal_size = session.journal_size()
         pressed = session.key("y")
         while session.journal_size() == journal_size and time.monotonic() - pressed < journal_patience:
@@ -200,18 +209,31 @@ def run(arguments):
     time.sleep(0.5)
     peak = session.peak_mib()
     session.end()
-    return samples, m_views, to_journal, last_progress - started, peak, first_pair
+    return samples, m_views, redraws, to_journal, last_progress - started, peak, first_pair
+
+
+def time_view(session, view, i, redraws):
+    """Presses view, then ',' at once, whose grey level is printed once the view is on screen; '.' restores
+    the level. Returns the index of the last line read."""
+    pressed = session.key(view)
+    session.key("comma")
+    darker = session.wait_for(lambda l: l.isdigit(), i + 1)
+    redraws.setdefault(view, []).append(session.time_of(darker) - pressed)
+    session.key("period")
+    return session.wait_for(lambda l: l.isdigit(), darker + 1)
 
 
 def main():
     parser = argparse.ArgumentParser(usage=__doc__)
     parser.add_argument("--dwell", type=float, default=0.0)
     parser.add_argument("--m", action="store_true")
+    parser.add_argument("--views", default="")
+    parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("build")
     parser.add_argument("dataset")
     parser.add_argument("options", nargs="*")
     arguments = parser.parse_args()
-    samples, m_views, to_journal, total, peak, first_pair = run(arguments)
+    samples, m_views, redraws, to_journal, total, peak, first_pair = run(arguments)
 
     print(f"{'system':8} {'pair':9} {'pairs':>5} {'p50 ms':>8} {'p95 ms':>8} {'max ms':>8}")
     order = lambda item: (systems.index(item[0][0]) if item[0][0] in systems else 9, kinds.index(item[0][1]))
@@ -231,6 +253,9 @@ def main():
             values = m_views[name]
             print(f"{name:8} {'first m':9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
                   f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
+    for view, values in redraws.items():
+        print(f"view {view:3} {'redraw':9} {len(values):5} {percentile(values, 0.5) * 1000:8.1f} "
+              f"{percentile(values, 0.95) * 1000:8.1f} {max(values) * 1000:8.1f}")
     print(f"key to journal line: p50 {percentile(to_journal, 0.5) * 1000:.1f} ms, "
           f"p95 {percentile(to_journal, 0.95) * 1000:.1f} ms, max {max(to_journal) * 1000:.1f} ms "
           f"over {len(to_journal)} answers")

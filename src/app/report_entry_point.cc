@@ -3,6 +3,7 @@
 
 #include "app/report_entry_point.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "report/evidence_summary.h"
 #include "report/evidence_check.h"
+#include "report/figure_style.h"
 #include "report/judgement_summary.h"
 #include "report/paper_figure.h"
 #include "report/rater_comparison.h"
@@ -108,9 +110,11 @@ void warnOfSharedFolders(const std::vector<RaterResults>& raters) {
 
 int report(const ReportOptions& options) {
   std::vector<RaterResults> raters;
-  for (const ReportOptions::Rater& rater : options.raters)
-    raters.push_back({rater.name, rater.folder, readResultsFolder(rater.folder),
-                      readEvidenceFile(rater.folder)});
+  for (const ReportOptions::Rater& rater : options.raters) {
+    std::vector<LandmarkJudgements> landmarks = readResultsFolder(rater.folder);
+    std::optional<std::vector<EvidenceRow>> evidence = readEvidenceFile(rater.folder, systemsOf(landmarks));
+    raters.push_back({rater.name, rater.folder, std::move(landmarks), std::move(evidence)});
+  }
   checkSameDataSet(raters);
   warnOfSharedFolders(raters);
   for (const RaterResults& rater : raters)
@@ -122,7 +126,8 @@ int report(const ReportOptions& options) {
   std::vector<RaterEvidence> evidence;
   for (const RaterResults& rater : raters) {
     summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
-    if (rater.evidence) evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, rule)});
+    if (rater.evidence)
+      evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, rule, systemsOf(rater.landmarks))});
   }
   const std::vector<AgreementRow> agreement =
       raters.size() > 1 ? compareRaters(raters) : std::vector<AgreementRow>();
@@ -161,14 +166,15 @@ int report(const ReportOptions& options) {
     if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";
     std::cout << summaryTable(summaries[r].rows);
     if (raters[r].evidence)
-      std::cout << evidenceTable(summarizeEvidence(*raters[r].evidence, rule), rule);
+      std::cout << evidenceTable(evidence[r].systems, rule);
   }
   for (const AgreementRow& row : agreement) {
     // Over all systems: every rater's statistics, and with two raters the pair's.
     if (row.system >= 0 || (row.pairwise && raters.size() > 2)) continue;
     std::cout << row.measure << " over all systems (" << row.agreement.items << " items): ";
     if (row.agreement.value)
-      std::cout << *row.agreement.value << "\n";
+      std::cout << decimalLabel(row.agreement.value) << ", cluster 95% "
+                << intervalLabel(row.cluster, false) << "\n";
     else
       std::cout << "undefined\n";
   }
@@ -179,6 +185,8 @@ int report(const ReportOptions& options) {
 }  // namespace
 
 int runMatchjudgeReport(int argc, char** argv) {
+  // matchjudge-report FOLDER | head: the report is still written whole.
+  std::signal(SIGPIPE, SIG_IGN);
   ReportOptions options;
   try {
     options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -6,8 +6,10 @@ std::string imageNameFromPath(const std::string& path) {
   // The folder goes first, so that a dot in a folder name never counts.
   const std::string::size_type lastSeparator = path.rfind('/');
   std::string name = lastSeparator == std::string::npos ? path : path.substr(lastSeparator + 1);
+  // A name that would be empty without its extension (".hidden") keeps
+  // it: the title, the console and the CSV header need a name.
   const std::string::size_type lastDot = name.rfind('.');
-  if (lastDot != std::string::npos) name.erase(lastDot);
+  if (lastDot != std::string::npos && lastDot != 0) name.erase(lastDot);
   return name;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/block_writer.h"
 #include "evidence/evidence_log.h"
+#include "results/landmark_block.h"
 #include "results/results_recorder.h"
 #include "results/session_journal.h"
 
@@ -59,6 +59,6 @@ class AnswerRecorder {
   ResultsRecorder& landmarkFiles;
   SessionJournal* const journal;
   EvidenceLog* const evidence;
-  std::vector<std::string> imageNames;  // of the block being written
-  std::optional<BlockWriter> block;
+  std::string landmark;  // of the block being written
+  std::optional<LandmarkBlock> block;
 };

@@ -7,7 +7,10 @@
 
 #include "evaluation/answer_recorder.h"
 #include "evaluation/elapsed_time.h"
+#include "evaluation/pair_drawing.h"
 #include "evaluation/pair_source.h"
+#include "views/correspondence_pictures.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -19,30 +22,46 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
   return paths;
 }
 
+// The views the pair source draws ahead, as the viewer draws them.
+class WindowDrawing : public PairDrawing {
+ public:
+  cv::Mat firstView(const PairInput& pair, const PairResults& results, int drawIntensity,
+                    int markWeight) const override {
+    return filteredMatchesPicture(pair.rowImage.image, pair.columnImage.image, results.matches, results.dispgrad,
+                                  results.median, results.dispGradFactor, drawIntensity, markWeight);
+  }
+  cv::Mat flannView(const PairInput& pair, const std::vector<cv::DMatch>& matches) const override {
+    return flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
+                               pair.columnKeypoints(), matches);
+  }
+};
+
 }  // namespace
 
 // The state of one run: the walk, what is computed for it, and the landmark
 // and block being judged.
 struct Evaluator::Session {
-  Session(const LandmarkMap& imageFiles, const std::string& folder, const SessionSettings& settings,
+  Session(const LandmarkMap& imageFiles, const JournalListing& listing, const SessionSettings& settings,
           ResultsRecorder& landmarkFiles)
-      : walk(imageFiles),
-        journalPaths(listingOf(imageFiles, folder)),
+      : walk(imageFiles, systemNamesOf(settings.systems)),
+        journalPaths(listing),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, settings.prefetch, settings.featureMegapixels),
+        source(walk, landmarkPaths, settings.groundTruth, drawing, settings.prefetch, settings.featureMegapixels,
+               settings.systems),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
   // The pair at as the results name it.
   RecordedPair recorded(const PairPosition& at) const {
     const std::vector<std::string>& relativePaths = journalPaths.at(walk.landmarkName(at.landmark));
-    return {walk.landmarkName(at.landmark), featureSystemName(at.system), relativePaths[at.row],
+    return {walk.landmarkName(at.landmark), walk.systemName(at.system), relativePaths[at.row],
             relativePaths[at.column],       imageNames[at.row],           imageNames[at.column]};
   }
 
   const SessionWalk walk;
   const JournalListing journalPaths;  // relative to the data set folder
   const std::vector<const std::vector<std::string>*> landmarkPaths;  // in walk order
+  const WindowDrawing drawing;
   PairSource source;
   AnswerRecorder answers;
 
@@ -54,8 +73,8 @@ struct Evaluator::Session {
 Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings)
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
-bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
-  Session session(imageFiles, folder, settings, recorder);
+bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing) {
+  Session session(imageFiles, listing, settings, recorder);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)
@@ -63,7 +82,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
   std::optional<PairPosition> previous;  // the pair visited last
   while (!cursor.done()) {
     const PairPosition at = cursor.pair();
-    const std::string systemName = featureSystemName(at.system);
+    const std::string& systemName = walk.systemName(at.system);
     std::optional<PairVisit> pair;
     std::chrono::steady_clock::time_point shown;
     PairOutcome outcome;
@@ -97,7 +116,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const std::string& folder) {
     if (!session.answers.recordAnswer(session.recorded(at), isMatch, pair->results.evidence, times, journalWait)) {
       return false;
     }
-    // Only once the answer is in the journal.
+    // The console tells of an answer only once the journal holds it.
     announceAnswer(*pair, isMatch);
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
@@ -114,7 +133,7 @@ void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
 }
 
 void Evaluator::enterBlock(Session& session, const PairPosition& at) {
-  const std::string systemName = featureSystemName(at.system);
+  const std::string& systemName = session.walk.systemName(at.system);
   std::cout << "Feature System: " << systemName << std::endl;
   // Answers given before the session was interrupted go back into the
   // block as they were, without their pairs being shown again.
@@ -129,6 +148,11 @@ void Evaluator::enterRow(Session& session, const PairPosition& at) {
 }
 
 PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
+  const SessionWalk& walk = session.walk;
+  viewer.enterPair({walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
+                    walk.systemName(at.system), static_cast<std::size_t>(at.system) + 1, static_cast<std::size_t>(walk.systemCount()),
+                    session.imageNames[at.row], session.imageNames[at.column], walk.pairInBlock(at) + 1,
+                    walk.blockPairCount(at.landmark), walk.ordinal(at), walk.ordinal(walk.end())});
   const double featuresMs = session.source.reachImage(at, at.column) + session.rowFeaturesMs;
   session.rowFeaturesMs = 0;
   const PairInput input = session.source.input(at);
@@ -137,16 +161,16 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
 
   PairVisit pair{input, session.source.results(at), session.walk, at};
   pair.results.computeMs += featuresMs;
-  const SessionWalk& walk = session.walk;
-  viewer.status.place = {walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
-                         featureSystemName(at.system), session.imageNames[at.row], session.imageNames[at.column],
-                         walk.pairInBlock(at) + 1, walk.blockPairCount(at.landmark)};
   placeEvidence(pair);
-  // The pairs ahead are drawn for the window as it is now; should the marks
-  // have changed since this pair was drawn, it is drawn again.
-  const int weight = viewer.markWeight(input.rowImage.image, input.columnImage.image);
-  session.source.drawFirstViewsWith(drawIntensity, weight);
-  const cv::Mat firstView = session.source.firstView(at, drawIntensity, weight);
+  // The pairs ahead are drawn at full size in the marks as they are now;
+  // should the marks have changed since this pair was drawn, it is drawn
+  // again. A pair that the window shows smaller is drawn at that size, which
+  // is quick, and shows its marks as thin as they are at full size.
+  constexpr int fullSizeMarks = 1;
+  session.source.drawFirstViewsWith(drawIntensity, fullSizeMarks);
+  const cv::Mat firstView = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image)
+                                ? session.source.firstView(at, drawIntensity, fullSizeMarks)
+                                : cv::Mat();
   if (firstView.empty()) {
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
                                pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);
@@ -155,9 +179,10 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   }
   // Keys typed while the pair was being computed were meant for the pair
   // before, and a pair must have been seen to be judged; from the next line
-  // on, keys count.
+  // on, keys count. Taking back the answer before judges nothing: 'u' acts
+  // at once.
   session.source.shown(at);
-  display.discardPendingKeys(settings.minimumView);
+  pair.key = display.discardPendingKeys(settings.minimumView, keys::undo);
   std::cout << "Done computing matches" << std::endl;
   return pair;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataset/file_finder.h"
+#include "evaluation/judged_systems.h"
 #include "evaluation/pair_source.h"
 #include "evaluation/pair_visit.h"
 #include "evaluation/session_replay.h"
@@ -35,6 +36,8 @@ struct SessionSettings {
   // How long a new pair stays on screen before its keys count; the keys
   // pressed meanwhile are dropped.
   std::chrono::milliseconds minimumView{0};
+  // What is judged, in this order (the resume plan's journal judged the same).
+  JudgedSystems systems = builtInSystems();
 };
 
 // The one evaluator of a session: walks every landmark, feature system and
@@ -43,13 +46,14 @@ class Evaluator {
  public:
   Evaluator(PictureDisplay& display, ResultsRecorder recorder, const SessionSettings& settings = {});
 
-  // Judges the whole data set, scanned from folder. Returns false when the
+  // Judges the whole data set; listing names its images as the journal does
+  // (listingOf the data set folder). Returns false when the
   // operator closed the window before the end, or quit while the journal
   // could not be written; the blocks finished until then are on disk (or
   // kept by the recorder), and the journal holds every answer it took.
   // Throws std::runtime_error naming the pair when computing or showing a
   // pair fails.
-  bool run(const LandmarkMap& imageFiles, const std::string& folder);
+  bool run(const LandmarkMap& imageFiles, const JournalListing& listing);
 
   int drawIntensity = 255;  // grey level of the marks: 0, 5 ... 255
   CorrespondenceViewer viewer;
@@ -73,7 +77,7 @@ class Evaluator {
   // Puts the evidence on pair into the status line when the operator asked
   // for it, or takes it out.
   void placeEvidence(const PairVisit& pair);
-  // Draws the view of viewKey ('c', 'd', 'f', 'k' or 'm') anew.
+  // Draws the view of viewKey ('c', 'd', 'f', 'k', 'm' or 'r') anew.
   void showView(PairSource& source, PairVisit& pair, int viewKey);
   // After the journal refused a line: no answer is taken until the
   // operator has it written ('t' or Enter) or quits ('q', or closes the

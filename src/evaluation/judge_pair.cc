@@ -1,27 +1,27 @@
 #include <iostream>
+#include <optional>
+#include <utility>
 
 #include "evaluation/evaluator.h"
-#include "evidence/evidence_summary.h"
+#include "evidence/evidence_line.h"
+#include "views/window_keys.h"
 
 namespace {
 
-// The plain character codes of the commands. The window's key wait cannot
-// tell Shift+y from y on this platform, so upper case is not kept apart.
-constexpr int darkerKey = ',';
-constexpr int lighterKey = '.';
-constexpr int pairKey = 'c';
-constexpr int filteredKey = 'd';
-constexpr int allMatchesKey = 'f';
-constexpr int keypointsKey = 'k';
-constexpr int flannKey = 'm';
-constexpr int undoKey = 'u';
-constexpr int matchKey = 'y';
-constexpr int mismatchKey = 'n';
-constexpr int blackOrWhiteKey = 'b';
-constexpr int colourModeKey = 'o';
-constexpr int helpKey = 'h';
-constexpr int inliersKey = 'r';
-constexpr int evidenceKey = 'e';
+// What the zoom and pan keys ask of the window.
+constexpr std::pair<int, PictureDisplay::Zoom> zoomKeys[] = {
+    {keys::zoomIn, PictureDisplay::Zoom::in},     {keys::zoomOut, PictureDisplay::Zoom::out},
+    {keys::wholePicture, PictureDisplay::Zoom::whole}, {keys::panLeft, PictureDisplay::Zoom::left},
+    {keys::panRight, PictureDisplay::Zoom::right}, {keys::panUp, PictureDisplay::Zoom::up},
+    {keys::panDown, PictureDisplay::Zoom::down},
+};
+
+std::optional<PictureDisplay::Zoom> zoomStepOf(int key) {
+  for (const auto& [code, step] : zoomKeys) {
+    if (code == key) return step;
+  }
+  return std::nullopt;
+}
 
 constexpr int intensityStep = 5;
 constexpr int darkest = 0;
@@ -67,14 +67,14 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
   const PairResults& results = pair.results;
   const double dispGradFactor = results.dispGradFactor;
   switch (viewKey) {
-    case pairKey:
+    case keys::pair:
       viewer.showPair(rowImage, columnImage);
       break;
-    case filteredKey:
+    case keys::filtered:
       viewer.showFilteredMatches(rowImage, columnImage, results.matches, results.dispgrad, results.median,
                                  dispGradFactor, drawIntensity);
       break;
-    case allMatchesKey:
+    case keys::allMatches:
       if (viewer.status.colourMarks) {
         viewer.showMatchesByFilter(rowImage, columnImage, results.matches, results.dispgrad, results.median,
                                    dispGradFactor);
@@ -82,77 +82,90 @@ void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
         viewer.showAllMatches(rowImage, columnImage, results.matches, drawIntensity);
       }
       break;
-    case keypointsKey:
+    case keys::keypoints:
       viewer.showKeypoints(rowImage, pair.input.rowKeypoints(), columnImage, pair.input.columnKeypoints(),
                            drawIntensity);
       break;
-    case flannKey:
+    case keys::flann:
       showFlannMatches(source, pair);
       break;
-    case inliersKey:
+    case keys::inliers:
       viewer.showInliers(rowImage, columnImage, results.evidence.filtered, results.evidence.homographyInlier);
       break;
   }
 }
 
 void Evaluator::placeEvidence(const PairVisit& pair) {
-  viewer.status.extra = evidenceShown ? "evidence: " + evidenceSummary(pair.results.evidence) : "";
+  viewer.status.extra = evidenceShown ? "evidence: " + evidenceLine(pair.results.evidence) : "";
 }
 
 PairOutcome Evaluator::judgePair(PairSource& source, PairVisit& pair, bool canUndo) {
-  int view = filteredKey;  // the first view of every pair
+  int view = keys::filtered;  // the first view of every pair
+  // A key that acted while the pair was first shown comes first.
+  int pending = pair.key;
   for (;;) {
-    pair.key = display.waitForKey();
+    pair.key = pending != PictureDisplay::noKey ? pending : display.waitForKey();
+    pending = PictureDisplay::noKey;
+    // Help stays on until the next key, which then acts as well.
+    if (pair.key != keys::help) viewer.hideHelp();
     switch (pair.key) {
       case PictureDisplay::windowClosed:
         return PairOutcome::windowClosed;
-      case darkerKey:
-      case lighterKey:
-        if (pair.key == darkerKey && drawIntensity != darkest) drawIntensity -= intensityStep;
-        if (pair.key == lighterKey && drawIntensity != lightest) drawIntensity += intensityStep;
+      case keys::darker:
+      case keys::lighter:
+        if (pair.key == keys::darker && drawIntensity != darkest) drawIntensity -= intensityStep;
+        if (pair.key == keys::lighter && drawIntensity != lightest) drawIntensity += intensityStep;
         std::cout << drawIntensity << std::endl;
         // The view keeps its marks until it is drawn again; the status
         // line already tells the new level.
         viewer.status.greyLevel = drawIntensity;
         viewer.refreshStatus();
         break;
-      case blackOrWhiteKey:
+      case keys::blackOrWhite:
         drawIntensity = drawIntensity == darkest ? lightest : darkest;
         std::cout << drawIntensity << std::endl;
         showView(source, pair, view);
         break;
-      case colourModeKey:
+      case keys::colourMode:
         viewer.status.colourMarks = !viewer.status.colourMarks;
         showView(source, pair, view);
         break;
-      case helpKey:
+      case keys::allMarks:
+        viewer.toggleAllMarks();
+        showView(source, pair, view);
+        break;
+      case keys::help:
         viewer.toggleHelp();
         break;
-      case evidenceKey:
+      case keys::evidence:
         evidenceShown = !evidenceShown;
         placeEvidence(pair);
         viewer.refreshStatus();
         break;
-      case pairKey:
-      case filteredKey:
-      case allMatchesKey:
-      case keypointsKey:
-      case flannKey:
-      case inliersKey:
+      case keys::pair:
+      case keys::filtered:
+      case keys::allMatches:
+      case keys::keypoints:
+      case keys::flann:
+      case keys::inliers:
         view = pair.key;
         showView(source, pair, view);
         break;
-      case undoKey:
+      case keys::undo:
         if (canUndo) return PairOutcome::undone;
         viewer.status.lastAction = nothingToUndoAction;
         viewer.refreshStatus();
         break;
-      case matchKey:
-      case mismatchKey: {
-        const bool isMatch = pair.key == matchKey;
+      case keys::match:
+      case keys::mismatch: {
+        const bool isMatch = pair.key == keys::match;
         return isMatch ? PairOutcome::judgedMatch : PairOutcome::judgedMismatch;
       }
       default:
+        if (const std::optional<PictureDisplay::Zoom> step = zoomStepOf(pair.key)) {
+          viewer.zoom(*step);
+          showView(source, pair, view);
+        }
         break;
     }
   }

@@ -11,36 +11,49 @@
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
 #include "features/working_resolution.h"
-#include "views/correspondence_pictures.h"
 
 namespace {
 
-// Pairs after the next one whose results the worker computes ahead; with
-// the next pair and the 'm' view this covers a block's first pairs before
-// the walk reaches them.
-constexpr int furtherPairs = 3;
-
-// Rows of the row image searched at a time for the 'm' view ahead, a few
-// milliseconds' work: between blocks it gives way to the walk.
-constexpr int flannViewBlockRows = 2048;
+// workAhead's first goals, the pair on screen and the next, which the worker
+// begins at once.
+constexpr std::size_t nearGoals = 2;
 
 // How long the pair must have been on screen (the operator looking at it)
 // before the worker begins work beyond the next pair.
 constexpr std::chrono::milliseconds lookBeforeFarAhead{250};
 
-// Of a landmark after the one being judged, the images whose features are
-// computed ahead: those of its first pairs.
-constexpr std::size_t nextLandmarkImages = 2;
+// Rows of the row image searched at a time for the 'm' view ahead, a few
+// milliseconds' work: between blocks it gives way to the walk.
+constexpr int flannViewBlockRows = 2048;
+
+// The features an outside system's file gives the image at path, into slot
+// of its record, announced on the feature console. An image that is not
+// readable gets none.
+void readExternalFeatures(const ExternalSystem& system, const std::string& path, int slot, ImageFile& file) {
+  featureConsole() << "Reading features for " << file.getDisplayName() << " from " << system.name() << std::endl;
+  file.keypoints[slot].clear();
+  file.descriptors[slot].release();
+  if (file.image.empty()) return;
+  ImageFeatures features = system.featuresOf(path);
+  file.keypoints[slot] = std::move(features.keypoints);
+  file.descriptors[slot] = features.descriptors;
+}
 
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-                       const GroundTruth* groundTruth, bool prefetch, double featureMegapixels)
-    : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), place(walk.first()) {
-  for (int index = 0; index < featureSystemCount; ++index) {
-    systems[index] = createFeatureSystem(index);
+                       const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
+                       double featureMegapixels, const JudgedSystems& judged)
+    : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), drawing(drawing), place(walk.first()) {
+  CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
+  for (const JudgedSystem& system : judged) {
+    externals.push_back(system.external);
+    // An outside system's keypoints are given in the photographs' own pixels.
+    std::unique_ptr<FeatureSystem>& computed = builtIn.emplace_back();
+    if (system.external) continue;
+    computed = createFeatureSystem(system.builtInIndex);
     if (featureMegapixels > 0) {
-      systems[index] = atWorkingResolution(std::move(systems[index]), featureMegapixels * pixelsPerMegapixel);
+      computed = atWorkingResolution(std::move(computed), featureMegapixels * pixelsPerMegapixel);
     }
   }
   if (prefetch) worker = std::thread(&PairSource::work, this);
@@ -65,8 +78,8 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
     for (const std::string& path : *paths[firstKeptLandmark]) images.erase(path);
   }
-  const std::size_t ordinal = walk.ordinal(pair);
-  const std::size_t keptFrom = pair.column > 0 ? ordinal - 1 : ordinal;  // an undo goes back one pair
+  const std::optional<PairPosition> undone = SessionWalk::undoTarget(pair);
+  const std::size_t keptFrom = walk.ordinal(undone ? *undone : pair);
   pairResults.erase(pairResults.begin(), pairResults.lower_bound(keptFrom));
   pairFlannMatches.erase(pairFlannMatches.begin(), pairFlannMatches.lower_bound(keptFrom));
   changed.notify_all();
@@ -74,7 +87,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
 
 std::shared_ptr<PairSource::ImageSlot> PairSource::slot(const PairPosition& pair, std::size_t image) {
   std::shared_ptr<ImageSlot>& found = images[(*paths[pair.landmark])[image]];
-  if (!found) found = std::make_shared<ImageSlot>();
+  if (!found) found = std::make_shared<ImageSlot>(builtIn.size());
   return found;
 }
 
@@ -88,11 +101,6 @@ PairSource::Progress& PairSource::progressOf(const Step& step) {
       break;
   }
   return pairFlannMatches[walk.ordinal(step.pair)];
-}
-
-std::vector<PairSource::Step> PairSource::withPrerequisites(const Step& step) const {
-  if (step.kind == Step::Kind::features) return {step};
-  return {{Step::Kind::features, step.pair, step.pair.row}, {Step::Kind::features, step.pair, step.pair.column}, step};
 }
 
 void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
@@ -142,21 +150,26 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
   const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
   const std::string& path = (*paths[step.pair.landmark])[step.image];
-  FeatureSystem& system = *systems[step.pair.system];
+  FeatureSystem* const system = builtIn[step.pair.system].get();
+  const ExternalSystem* const external = externals[step.pair.system];
   ImageSlot::Features& features = image->features[step.pair.system];
   lock.unlock();
   // Only this thread computes this system's slot now, and reads of the image
   // pass its once flag; the walk reads the slot once it is ready.
   std::exception_ptr error;
   std::string console;
-  std::unique_ptr<DescriptorIndex> index;
+  std::shared_ptr<const DescriptorIndex> index;
   const auto start = std::chrono::steady_clock::now();
   try {
     std::call_once(image->loaded, [&] { image->warning = loadImageFile(image->file, landmark, path); });
     const ConsoleCapture capture;
-    ensureFeatures(&system, step.pair.system, image->file);
+    if (external) {
+      readExternalFeatures(*external, path, step.pair.system, image->file);
+    } else {
+      ensureFeatures(system, step.pair.system, image->file);
+    }
     console = capture.text();
-    index = std::make_unique<DescriptorIndex>(image->file.descriptors[step.pair.system]);
+    index = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
   } catch (...) {
     error = std::current_exception();
   }
@@ -174,22 +187,28 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
   // images from the source; the step keeps its share of them.
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-  const PairInput pairInput = input(step.pair, lock);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  PairInput pairInput = input(step.pair, lock);
+  const ExternalSystem* const external = externals[step.pair.system];
+  const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
   const Marks marks = firstViewMarks;
   lock.unlock();
   std::exception_ptr error;
   Drawn drawn;
   try {
+    std::vector<Match> given;
+    if (external && external->givesMatches()) {
+      given = external->matchesOf(landmarkPaths[step.pair.row], pairInput.rowKeypoints(),
+                                  landmarkPaths[step.pair.column], pairInput.columnKeypoints());
+      pairInput.givenMatches = &given;
+    }
     const std::optional<cv::Matx33d> truth =
         groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name, pairInput.columnImage.name)
                     : std::nullopt;
     drawn.results = computePair(pairInput, truth);
     if (marks.weight > 0) {
-      const PairResults& results = drawn.results;
-      drawn.firstView = filteredMatchesPicture(pairInput.rowImage.image, pairInput.columnImage.image, results.matches,
-                                               results.dispgrad, results.median, results.dispGradFactor,
-                                               marks.drawIntensity, marks.weight);
+      drawn.firstView = drawing.firstView(pairInput, drawn.results, marks.drawIntensity, marks.weight);
       drawn.marks = marks;
     }
   } catch (...) {
@@ -205,6 +224,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
 void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay) {
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
   const PairInput pairInput = input(step.pair, lock);
   const std::size_t ordinal = walk.ordinal(step.pair);
   const int rows = pairInput.rowDescriptors().rows;
@@ -238,44 +258,29 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
     view.matches.insert(view.matches.end(), found.begin(), found.end());
     view.searchedRows = block.end;
   }
-  if (!error && step.pair == place && cell()->value.picture.empty()) {
+  if (!error && step.pair == place && cell()->value.drawn.picture.empty()) {
     if (giveWay()) return;
     const std::uint64_t colours = flannColours;
     const std::vector<cv::DMatch> matches = cell()->value.matches;
     lock.unlock();
-    FlannView drawn;
-    drawn.matches = matches;
+    ColouredPicture drawn;
     try {
-      drawFlannView(pairInput, colours, drawn);
+      drawn = drawFromGeneratorState(colours, [&] { return drawing.flannView(pairInput, matches); });
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     if (!cell()) return;
-    FlannView& view = cell()->value;
-    view.picture = drawn.picture;
-    view.coloursBefore = drawn.coloursBefore;
-    view.coloursAfter = drawn.coloursAfter;
+    cell()->value.drawn = drawn;
   }
   cell()->error = error;
   cell()->state = State::ready;
 }
 
-void PairSource::drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view) {
-  cv::RNG& generator = cv::theRNG();
-  const cv::RNG threadState = generator;
-  generator.state = colours;
-  view.picture = flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
-                                     pair.columnKeypoints(), view.matches);
-  view.coloursBefore = colours;
-  view.coloursAfter = generator.state;
-  generator = threadState;
-}
-
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
   const std::shared_ptr<ImageSlot> row = slot(pair, pair.row);
   const std::shared_ptr<ImageSlot> column = slot(pair, pair.column);
-  return {*systems[pair.system], pair.system, row->file, column->file, *column->features[pair.system].index};
+  return {pair.system, row->file, column->file, *column->features[pair.system].index};
 }
 
 double PairSource::reachImage(const PairPosition& pair, std::size_t image) {
@@ -336,16 +341,24 @@ std::vector<cv::DMatch> PairSource::flannMatches(const PairPosition& pair) {
 cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
   std::unique_lock<std::mutex> lock(mutex);
   obtain({Step::Kind::flannMatches, pair}, lock);
-  const FlannView& view = pairFlannMatches[walk.ordinal(pair)].value;
-  cv::RNG& generator = cv::theRNG();
-  if (view.picture.empty() || generator.state != view.coloursBefore) return cv::Mat();
-  generator.state = view.coloursAfter;
-  return view.picture;
+  return takeAtGeneratorState(pairFlannMatches[walk.ordinal(pair)].value.drawn);
 }
 
-bool PairSource::firstMissing(const std::vector<Step>& goals, Step& step) {
-  for (const Step& goal : goals) {
-    for (const Step& need : withPrerequisites(goal)) {
+bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
+  const std::vector<Step> goals = workAhead(walk, place, walkWaits);
+  for (std::size_t goal = 0; goal < goals.size(); ++goal) {
+    // Work beyond the next pair takes seconds at a time on large
+    // photographs and cannot be stopped once begun: it waits until the
+    // operator has looked at the pair on screen for a moment, so that one
+    // who answers at once never finds the processors taken by it.
+    if (goal >= nearGoals) {
+      if (!shownAt) return false;
+      if (std::chrono::steady_clock::now() < *shownAt + lookBeforeFarAhead) {
+        wakeAt = *shownAt + lookBeforeFarAhead;
+        return false;
+      }
+    }
+    for (const Step& need : withPrerequisites(goals[goal])) {
       const Progress& progress = progressOf(need);
       if (progress.state == State::missing) {
         step = need;
@@ -356,44 +369,6 @@ bool PairSource::firstMissing(const std::vector<Step>& goals, Step& step) {
     }
   }
   return false;
-}
-
-bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
-  if (walk.isEnd(place)) return false;
-  PairPosition ahead = walk.after(place);
-  std::vector<Step> goals = {{Step::Kind::results, place}};
-  if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
-  if (firstMissing(goals, step)) return true;
-  // Work further ahead takes seconds at a time on large photographs and
-  // cannot be stopped once begun; it waits until the operator has looked at
-  // the pair for a moment, so that one who answers at once never finds the
-  // processors taken by it.
-  if (!shownAt) return false;
-  const auto farAheadFrom = *shownAt + lookBeforeFarAhead;
-  if (std::chrono::steady_clock::now() < farAheadFrom) {
-    wakeAt = farAheadFrom;
-    return false;
-  }
-  goals.clear();
-  for (int further = 0; further < furtherPairs && !walk.isEnd(ahead); ++further) {
-    ahead = walk.after(ahead);
-    if (!walk.isEnd(ahead)) goals.push_back({Step::Kind::results, ahead});
-  }
-  for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
-    goals.push_back({Step::Kind::features, place, image});
-  }
-  // The later blocks of the landmark, then the next landmark's first.
-  for (PairPosition block = walk.nextBlock(place); !walk.isEnd(block); block = walk.nextBlock(block)) {
-    const bool nextLandmark = block.landmark != place.landmark;
-    const std::size_t images =
-        nextLandmark ? std::min(walk.imageCount(block.landmark), nextLandmarkImages) : walk.imageCount(block.landmark);
-    for (std::size_t image = 0; image < images; ++image) goals.push_back({Step::Kind::features, block, image});
-    if (nextLandmark) break;
-  }
-  // The 'm' view of the pair on screen last: drawing it is the dearest
-  // step, and an operator who answers at once never asks for it.
-  goals.push_back({Step::Kind::flannMatches, place});
-  return firstMissing(goals, step);
 }
 
 void PairSource::work() {

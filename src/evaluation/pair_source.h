@@ -14,8 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "evaluation/generator_state.h"
 #include "evaluation/pair_computation.h"
+#include "evaluation/pair_drawing.h"
 #include "evaluation/session_walk.h"
+#include "evaluation/judged_systems.h"
+#include "evaluation/work_ahead.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system.h"
 #include "matching/descriptor_index.h"
@@ -25,22 +29,19 @@
 // system, every pair's results and the matches of its 'm' view.
 //
 // The walk asks for them as it reaches each step. With prefetching, a worker
-// thread computes ahead of the walk meanwhile, in the walk's order: what the
-// pair on screen still lacks, the next pair, a few pairs further (the first
-// pairs of the next system and landmark among them), the features of the
-// block's other images and of the landmark's later blocks, those of the
-// next landmark's first two images, and then the 'm' view of the pair on
-// screen.
+// thread computes ahead of the walk meanwhile, in the order of workAhead
+// (work_ahead.h), and draws the first views and the 'm' view of the pair on
+// screen through the window's PairDrawing.
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
-// and a step that the worker is computing is waited for. While the walk
-// computes or waits, the worker begins nothing new; beyond the next pair it
-// begins nothing before the operator has looked at the pair on screen for
-// a moment (a quarter of a second); and the 'm' view, which
-// the operator may never ask for, gives way: the worker leaves its search
-// between blocks of rows (and goes on from there later) and does not start
-// drawing it. Only one SIFT scale space is held at a time in the
+// beside whatever the worker is doing, and a step that the worker is
+// computing is waited for. While the walk computes or waits, the worker
+// begins nothing new; beyond the next pair it begins nothing before the
+// pair on screen has been there a quarter of a second. The 'm' view, which
+// the operator may never ask for, gives way: while the walk waits for anything else, the worker leaves
+// its search between blocks of rows (and goes on from there later) and does
+// not start drawing it. Only one SIFT scale space is held at a time in the
 // process (see sift_system.cc), whichever thread computes.
 //
 // The console lines and warnings of a computation are kept and printed when
@@ -50,10 +51,13 @@ class PairSource {
  public:
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
-  // none. Both must outlive the source. featureMegapixels above 0 computes
-  // features on copies of larger images scaled to that size.
+  // none; drawing: how the window draws a pair's views; systems: what
+  // walk's systems are. All must outlive the source. featureMegapixels above
+  // 0 computes the built-in systems' features on copies of larger images
+  // scaled to that size.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
-             const GroundTruth* groundTruth, bool prefetch, double featureMegapixels = 0);
+             const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
+             double featureMegapixels = 0, const JudgedSystems& systems = builtInSystems());
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
@@ -99,6 +103,10 @@ class PairSource {
   // One image, and per system its features' progress, the console lines
   // their computation printed and the index of its descriptors.
   struct ImageSlot {
+    explicit ImageSlot(std::size_t systemCount) : features(systemCount) {
+      file.keypoints.resize(systemCount);
+      file.descriptors.resize(systemCount);
+    }
     ImageFile file;
     std::once_flag loaded;  // whichever thread first needs the image reads it
     std::string warning;  // for standard error, from loading
@@ -106,10 +114,12 @@ class PairSource {
     struct Features : Progress {
       std::string console;
       double computeMs = 0;
-      std::unique_ptr<DescriptorIndex> index;
+      // Shared with the steps that search it: a visit computes an empty
+      // slot again, and must not free the index under a search of it.
+      std::shared_ptr<const DescriptorIndex> index;
       bool reached = false;
     };
-    std::array<Features, featureSystemCount> features;
+    std::vector<Features> features;  // per system of the walk
   };
   template <class T>
   struct Cell : Progress {
@@ -131,14 +141,9 @@ class PairSource {
   struct FlannView {
     std::vector<cv::DMatch> matches;
     int searchedRows = 0;  // of the row image's descriptors, from the first
-    cv::Mat picture;  // none when not drawn ahead
-    std::uint64_t coloursBefore = 0, coloursAfter = 0;
+    ColouredPicture drawn;  // none when not drawn ahead
   };
-  struct Step {
-    enum class Kind { features, results, flannMatches } kind;
-    PairPosition pair;
-    std::size_t image = 0;  // for features
-  };
+  using Step = PairStep;
 
   // The slot of image of pair's landmark, created when new; under the lock.
   std::shared_ptr<ImageSlot> slot(const PairPosition& pair, std::size_t image);
@@ -154,27 +159,25 @@ class PairSource {
   void computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
   // Whether the walk waits for a step other than step; under the lock.
   bool walkWaitsForOtherThan(const Step& step) const;
-  // The steps step needs first, in order, then step.
-  std::vector<Step> withPrerequisites(const Step& step) const;
-  // Draws the 'm' view of view.matches as the walk's thread would with its
-  // generator in state colours.
-  static void drawFlannView(const PairInput& pair, std::uint64_t colours, FlannView& view);
   // The two images of pair, whose features are ready; under the lock. The
   // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
-  // The worker's next step: the first missing for the pair on screen and
-  // the next; once the pair has been on screen for a moment, for the work
-  // further ahead, else false, with wakeAt set to that moment when the pair
-  // is shown already. Under the lock.
+  // The worker's next step: what the walk waits for, else the first step
+  // missing after the walk's place; under the lock.
+  // Beyond the pair on screen and the next, nothing before the pair has been
+  // on screen for a moment; false then, with wakeAt set to that moment when
+  // it is shown already.
   bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
-  // The first missing step that goals need, in order; under the lock.
-  bool firstMissing(const std::vector<Step>& goals, Step& step);
   void work();
 
   const SessionWalk& walk;
   const std::vector<const std::vector<std::string>*> paths;
   const GroundTruth* const groundTruth;
-  std::array<std::unique_ptr<FeatureSystem>, featureSystemCount> systems;
+  const PairDrawing& drawing;
+  // Per system of the walk: a built-in one made here (null for an outside
+  // system), and the session's outside one (null for a built-in system).
+  std::vector<std::unique_ptr<FeatureSystem>> builtIn;
+  std::vector<const ExternalSystem*> externals;
 
   std::mutex mutex;
   std::condition_variable changed;  // a state, the walk's place or stopping

@@ -14,6 +14,8 @@ struct PairVisit {
   // in its system's block.
   const SessionWalk& walk;
   PairPosition position;
+  // The last key read; before the first wait, the key that acted while the
+  // pair was first shown, or PictureDisplay::noKey.
   int key = 0;
 };
 

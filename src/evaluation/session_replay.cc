@@ -4,10 +4,9 @@
 
 #include "evaluation/session_walk.h"
 #include "features/feature_system.h"
+#include "results/text_excerpt.h"
 
 namespace {
-
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 // The first difference between the journal's listing and the data set's.
 void checkListing(const JournalListing& journal, const JournalListing& dataSet) {
@@ -15,26 +14,31 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
   auto d = dataSet.begin();
   for (; j != journal.end() && d != dataSet.end(); ++j, ++d) {
     if (j->first != d->first) {
-      if (j->first < d->first) throw JournalError("landmark " + quoted(j->first) + " of the journal is not in the data set");
-      throw JournalError("landmark " + quoted(d->first) + " of the data set is not in the journal");
+      if (j->first < d->first)
+        throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
+      throw JournalError("landmark " + quotedExcerpt(d->first) + " of the data set is not in the journal");
     }
     const std::vector<std::string>& was = j->second;
     const std::vector<std::string>& is = d->second;
     for (std::size_t i = 0; i < was.size() || i < is.size(); ++i) {
       if (i < was.size() && i < is.size() && was[i] == is[i]) continue;
-      const std::string where = "landmark " + quoted(j->first) + ", image " + std::to_string(i + 1) + ": ";
-      if (i >= is.size()) throw JournalError(where + "the journal has " + quoted(was[i]) + ", the data set no image");
-      if (i >= was.size()) throw JournalError(where + "the data set has " + quoted(is[i]) + ", the journal no image");
-      throw JournalError(where + "the journal has " + quoted(was[i]) + ", the data set " + quoted(is[i]));
+      const std::string where = "landmark " + quotedExcerpt(j->first) + ", image " + std::to_string(i + 1) + ": ";
+      if (i >= is.size())
+        throw JournalError(where + "the journal has " + quotedExcerpt(was[i]) + ", the data set no image");
+      if (i >= was.size())
+        throw JournalError(where + "the data set has " + quotedExcerpt(is[i]) + ", the journal no image");
+      throw JournalError(where + "the journal has " + quotedExcerpt(was[i]) + ", the data set " + quotedExcerpt(is[i]));
     }
   }
-  if (j != journal.end()) throw JournalError("landmark " + quoted(j->first) + " of the journal is not in the data set");
-  if (d != dataSet.end()) throw JournalError("landmark " + quoted(d->first) + " of the data set is not in the journal");
+  if (j != journal.end())
+    throw JournalError("landmark " + quotedExcerpt(j->first) + " of the journal is not in the data set");
+  if (d != dataSet.end())
+    throw JournalError("landmark " + quotedExcerpt(d->first) + " of the data set is not in the journal");
 }
 
 std::string eventPair(const JournalEvent& event) {
-  return quoted(event.landmark) + " " + event.system + " (" + quoted(event.rowImage) + ", " +
-         quoted(event.columnImage) + ")";
+  return quotedExcerpt(event.landmark) + " " + printableExcerpt(event.system) + " (" +
+         quotedExcerpt(event.rowImage) + ", " + quotedExcerpt(event.columnImage) + ")";
 }
 
 // Names of the pairs of the walk, as the journal writes them.
@@ -44,13 +48,13 @@ struct WalkNames {
 
   bool name(const JournalEvent& event, const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return event.landmark == walk.landmarkName(pair.landmark) && event.system == featureSystemName(pair.system) &&
+    return event.landmark == walk.landmarkName(pair.landmark) && event.system == walk.systemName(pair.system) &&
            event.rowImage == images[pair.row] && event.columnImage == images[pair.column];
   }
   std::string describe(const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return quoted(walk.landmarkName(pair.landmark)) + " " + featureSystemName(pair.system) + " (" +
-           quoted(images[pair.row]) + ", " + quoted(images[pair.column]) + ")";
+    return quotedExcerpt(walk.landmarkName(pair.landmark)) + " " + walk.systemName(pair.system) + " (" +
+           quotedExcerpt(images[pair.row]) + ", " + quotedExcerpt(images[pair.column]) + ")";
   }
   const std::vector<std::string>& imagesOf(const PairPosition& pair) const {
     return listing.at(walk.landmarkName(pair.landmark));
@@ -79,7 +83,7 @@ ResumePlan replayJournal(const Journal& journal, const LandmarkMap& imageFiles, 
   const JournalListing dataSet = listingOf(imageFiles, folder);
   checkListing(journal.listing, dataSet);
 
-  const SessionWalk walk(dataSet);
+  const SessionWalk walk(dataSet, systemsOrBuiltIn(journal.systems));
   const WalkNames names{walk, dataSet};
   WalkCursor cursor(walk);
   ResumePlan plan;

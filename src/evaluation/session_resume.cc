@@ -11,26 +11,25 @@
 #include <string_view>
 
 #include "dataset/image_file.h"
-#include "evaluation/block_writer.h"
 #include "features/feature_system.h"
 #include "results/durable_file.h"
+#include "results/landmark_block.h"
 #include "results/regular_file.h"
+#include "results/results_files.h"
 
 namespace {
 
 // The text of each block of the walk's landmark that plan completes, as
 // the session writes them.
 std::vector<std::string> completedBlocks(const ResumePlan& plan, const SessionWalk& walk, std::size_t landmark,
-                                         const std::vector<std::string>& paths, ResultsRecorder& recorder) {
+                                         const std::vector<std::string>& paths) {
   const std::vector<std::string> imageNames = imageNamesFromPaths(paths);
   std::vector<std::string> blocks;
   for (PairPosition block{landmark, 0, 0, 0}; block.landmark == landmark;
        block = walk.nextBlock(block)) {
     const std::vector<bool> answers = blockAnswers(plan, walk, block);
     if (answers.size() < walk.blockPairCount(landmark)) break;
-    BlockWriter(recorder, featureSystemName(block.system), imageNames, answers);
-    blocks.push_back(recorder.bufferedText());
-    recorder.clearBuffer();
+    blocks.push_back(LandmarkBlock(walk.systemName(block.system), imageNames, answers).text());
   }
   return blocks;
 }
@@ -75,12 +74,11 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   resume.journal = readJournal(recorder.resultsFolder + SessionJournal::fileName);
   resume.plan = replayJournal(resume.journal, imageFiles, folder);
 
-  const SessionWalk walk(imageFiles);
+  const SessionWalk walk(imageFiles, systemsOrBuiltIn(resume.journal.systems));
   for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
     const std::string& name = walk.landmarkName(landmark);
-    recorder.setLandmark(name);
-    const std::string file = recorder.resultsFolder + recorder.fileName;
-    const std::vector<std::string> blocks = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name), recorder);
+    const std::string file = recorder.resultsFolder + ResultsFiles::landmark(name);
+    const std::vector<std::string> blocks = completedBlocks(resume.plan, walk, landmark, imageFiles.at(name));
     std::string expected;
     for (const std::string& block : blocks) expected += block;
     const std::string actual = landmarkFileText(file);

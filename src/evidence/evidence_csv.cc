@@ -18,7 +18,6 @@ constexpr std::size_t columnImageColumn = 3;
 constexpr std::size_t answerColumn = columnNames.size() - 2;
 constexpr std::size_t takenBackColumn = columnNames.size() - 1;
 
-constexpr std::string_view lineEnd = "\r\n";
 constexpr int millisecondDecimals = 3;
 constexpr int pixelDecimals = 3;
 
@@ -34,8 +33,6 @@ std::string fixed(double value, int decimals) {
 std::string count(int value) { return std::to_string(value); }
 
 std::string optionalCount(const std::optional<int>& value) { return value ? count(*value) : ""; }
-
-bool needsQuotes(const std::string& cell) { return cell.find_first_of(",\"\r\n") != std::string::npos; }
 
 }  // namespace
 
@@ -84,51 +81,3 @@ bool answeredPairOfRow(const CsvRow& row, AnsweredPair& pair) {
 void setTakenBack(CsvRow& row, bool takenBack) { row.at(takenBackColumn) = takenBack ? "1" : "0"; }
 
 bool isTakenBack(const CsvRow& row) { return row.at(takenBackColumn) == "1"; }
-
-std::string csvLine(const CsvRow& row) {
-  std::string line;
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    if (i > 0) line += ',';
-    const std::string& cell = row[i];
-    if (!needsQuotes(cell)) {
-      line += cell;
-      continue;
-    }
-    line += '"';
-    for (const char c : cell) line += c == '"' ? std::string("\"\"") : std::string(1, c);
-    line += '"';
-  }
-  line += lineEnd;
-  return line;
-}
-
-CsvText parseCsv(std::string_view text) {
-  CsvText result;
-  CsvRow row(1);
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c != '"') {
-        row.back() += c;
-      } else if (i + 1 < text.size() && text[i + 1] == '"') {
-        row.back() += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      row.emplace_back();
-    } else if (text.substr(i, lineEnd.size()) == lineEnd) {
-      result.rows.push_back(std::move(row));
-      row.assign(1, "");
-      ++i;
-    } else {
-      row.back() += c;
-    }
-  }
-  result.tornLastLine = row.size() > 1 || !row.front().empty() || quoted;
-  return result;
-}

@@ -1,9 +1,8 @@
 #pragma once
 
 // The rows of evidence.csv, the geometric evidence beside every answer of a
-// session (see README, "Output"). UTF-8, RFC 4180: a field holding a comma,
-// quote, CR or LF is quoted, quotes doubled; lines end in CR LF; the first
-// line names the columns:
+// session (see README, "Output"). UTF-8 CSV as results/csv.h writes it
+// (RFC 4180, lines ending in CR LF); the first line names the columns:
 //
 //   landmark,system,row_image,column_image,row_keypoints,column_keypoints,
 //   ratio_matches,filtered_matches,ransac_threshold_px,homography_inliers,
@@ -14,10 +13,10 @@
 // truth) is empty. Decimals use '.', times 3 decimals.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "evidence/pair_evidence.h"
+#include "results/csv.h"
 
 using CsvRow = std::vector<std::string>;
 
@@ -50,16 +49,3 @@ bool answeredPairOfRow(const CsvRow& row, AnsweredPair& pair);
 // Marks row as taken back (or not).
 void setTakenBack(CsvRow& row, bool takenBack);
 bool isTakenBack(const CsvRow& row);
-
-// One line of the file, with its CR LF.
-std::string csvLine(const CsvRow& row);
-
-struct CsvText {
-  std::vector<CsvRow> rows;  // the header among them
-  // The text ended inside a line (no CR LF after it): a write cut short.
-  // That line is not among the rows.
-  bool tornLastLine = false;
-};
-
-// Reads RFC 4180 text whose lines end in CR LF.
-CsvText parseCsv(std::string_view text);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "dataset/image_file.h"
 #include "results/durable_file.h"
 #include "results/regular_file.h"
+#include "results/text_excerpt.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ bool samePair(const AnsweredPair& pair, const std::string& landmark, const std::
 }
 
 std::string fileText(const std::vector<CsvRow>& rows) {
-  std::string text = csvLine(evidenceHeader());
-  for (const CsvRow& row : rows) text += csvLine(row);
+  std::string text = csvRecord(evidenceHeader());
+  for (const CsvRow& row : rows) text += csvRecord(row);
   return text;
 }
 
@@ -60,26 +62,32 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
     return resume;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CsvText csv = parseCsv(text);
-  resume.rewrite = csv.tornLastLine;
-  if (csv.rows.empty()) {
+  CsvText csv = readCsv(text);
+  if (csv.fault && !csv.lastRecordUnended) {
+    throw EvidenceError(path + " line " + std::to_string(csv.fault->line) + ": " + csv.fault->what);
+  }
+  // A row cut short is written again from the rows before it.
+  resume.rewrite = csv.lastRecordUnended;
+  if (csv.lastRecordUnended) csv.records.pop_back();
+  if (csv.records.empty()) {
     resume.rewrite = true;
-  } else if (csv.rows.front() != evidenceHeader()) {
+  } else if (csv.records.front().fields != evidenceHeader()) {
     throw EvidenceError(path + " line 1: not the header of an evidence file");
   }
   // Rows follow the answers in order; an answer whose row never reached
   // the file (the program ended in between) is skipped.
   std::size_t next = 0;
-  for (std::size_t i = 1; i < csv.rows.size(); ++i) {
-    CsvRow& row = csv.rows[i];
+  for (std::size_t i = 1; i < csv.records.size(); ++i) {
+    CsvRow& row = csv.records[i].fields;
     AnsweredPair pair;
-    const std::string where = path + " line " + std::to_string(i + 1) + ": ";
+    const std::string where = path + " line " + std::to_string(csv.records[i].line) + ": ";
     if (!answeredPairOfRow(row, pair)) throw EvidenceError(where + "not a row of an evidence file");
     std::size_t answer = next;
     while (answer < answers.size() && !(answers[answer].pair == pair)) ++answer;
     if (answer == answers.size()) {
-      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " + pair.system +
-                          " (" + pair.rowImage + ", " + pair.columnImage + ") is not among the journal's answers" +
+      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " +
+                          printableExcerpt(pair.system) + " (" + printableExcerpt(pair.rowImage) + ", " +
+                          printableExcerpt(pair.columnImage) + ") is not among the journal's answers" +
                           (next > 0 ? " after its answer " + std::to_string(next) : std::string()));
     }
     if (isTakenBack(row) != answers[answer].takenBack) {
@@ -103,9 +111,22 @@ std::unique_ptr<EvidenceLog> EvidenceLog::openForAppending(const std::string& pa
   return std::unique_ptr<EvidenceLog>(new EvidenceLog(fd, path, std::move(rows)));
 }
 
+std::string EvidenceLog::pathFor(const std::string& resultsFolder) {
+  return (std::filesystem::path(resultsFolder) / folderName / fileName).string();
+}
+
+std::string EvidenceLog::pathIn(const std::string& resultsFolder) {
+  const std::filesystem::path earlier = std::filesystem::path(resultsFolder) / fileName;
+  std::error_code ignored;
+  const bool earlierLayout = std::filesystem::exists(std::filesystem::symlink_status(earlier, ignored)) &&
+                             !std::filesystem::exists(std::filesystem::path(resultsFolder) / folderName, ignored);
+  return earlierLayout ? earlier.string() : pathFor(resultsFolder);
+}
+
 std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::string& error) {
+  if (!makeFolderOf(path, error)) return nullptr;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, evidenceMode);
-  const int failure = fd < 0 ? errno : writeAllAndSync(fd, csvLine(evidenceHeader()));
+  const int failure = fd < 0 ? errno : writeAllAndSync(fd, csvRecord(evidenceHeader()));
   if (failure != 0) {
     error = "cannot create " + path + ": " + std::strerror(failure);
     if (fd >= 0) {
@@ -120,7 +141,7 @@ std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::s
 
 std::unique_ptr<EvidenceLog> EvidenceLog::resume(const EvidenceResume& resume, std::string& error) {
   if (resume.rewrite) {
-    if (!replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
+    if (!makeFolderOf(resume.path, error) || !replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
   }
   return openForAppending(resume.path, resume.rows, error);
 }
@@ -131,7 +152,7 @@ EvidenceLog::~EvidenceLog() {
 
 void EvidenceLog::recordAnswer(const AnsweredPair& pair, const PairEvidence& evidence, const PairTimes& times) {
   rows.push_back(evidenceRow(pair, evidence, times));
-  const int failure = fd < 0 ? EBADF : writeAllAndSync(fd, csvLine(rows.back()));
+  const int failure = fd < 0 ? EBADF : writeAllAndSync(fd, csvRecord(rows.back()));
   if (failure != 0) reportFailure("cannot write " + path + ": " + std::strerror(failure));
 }
 

@@ -26,13 +26,13 @@
 #include <opencv2/core.hpp>
 
 #include "matching/match.h"
+#include "results/results_files.h"
 
 constexpr double ransacThresholdPx = 3.0;  // OpenCV's default reprojection threshold
 constexpr double ransacConfidence = 0.999;
 constexpr int ransacIterations = 10000;
 constexpr int homographySampleSize = 4;   // fewer matches fit no homography
 constexpr int fundamentalSampleSize = 8;  // fewer fit no fundamental matrix
-constexpr std::array<double, 3> correctnessRadiiPx = {1.0, 3.0, 5.0};
 
 // What matching found on the pair, as the evidence reads it.
 struct MatchedPair {

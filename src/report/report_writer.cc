@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string recordEnd = "\r\n";
 const std::string stagingFolderPrefix = ".report-";
 constexpr int maxStagingAttempts = 100;
 const std::string stagingOldSuffix = "-old";
@@ -24,15 +23,6 @@ const std::vector<std::string> reportFileNames = {
     "judgements.csv", "summary.csv", "summary.pdf",   "summary.svg",       "figure.pdf",
     "figure.svg",     "figure.png",  "agreement.csv", "disagreements.csv", "evidence.csv",
     "summary.png"};
-
-std::string joinRecord(const std::vector<std::string>& fields) {
-  std::string record;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) record += ',';
-    record += csvField(fields[i]);
-  }
-  return record + recordEnd;
-}
 
 // Statistics such as kappa come out of subtractions of equal terms as
 // -2.5e-16 where they are 0; nothing the report computes means anything
@@ -49,10 +39,6 @@ std::string number(std::optional<double> value) {
 std::string answerField(Answer answer) {
   if (answer == Answer::unjudged) return "";
   return answer == Answer::match ? "1" : "0";
-}
-
-std::string systemField(int system) {
-  return system < 0 ? "all systems" : featureSystemName(system);
 }
 
 // A new folder named after the process, so that two reports of the same
@@ -118,28 +104,18 @@ void checkReplaceable(const fs::path& target) {
 
 }  // namespace
 
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string field = "\"";
-  for (char c : text) {
-    if (c == '"') field += '"';
-    field += c;
-  }
-  return field + "\"";
-}
-
 std::string judgementsCsv(const std::vector<RaterResults>& raters) {
   std::string csv =
-      joinRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
+      csvRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
-      for (int system = 0; system < featureSystemCount; ++system) {
+      for (size_t system = 0; system < landmark.systems.size(); ++system) {
         if (!landmark.answers[system]) continue;
         const AnswerMatrix& answers = *landmark.answers[system];
         for (size_t row = 0; row < answers.size(); ++row)
           for (size_t column = 0; column < answers.size(); ++column)
             if (answers[row][column] != Answer::unjudged)
-              csv += joinRecord({landmark.name, featureSystemName(system),
+              csv += csvRecord({landmark.name, landmark.systems[system],
                                  landmark.imageNames[row], landmark.imageNames[column],
                                  answerField(answers[row][column]), rater.rater});
       }
@@ -191,13 +167,13 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries, const Bootstr
     fields[low] = number(interval->low);
     fields[low + 1] = number(interval->high);
   };
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const RaterSummary& summary : summaries) {
     for (const SummaryRow& row : summary.rows) {
       std::vector<std::string> fields(columnCount);
       fields[scope] = row.overAllLandmarks ? "all landmarks" : "landmark";
       fields[landmark] = row.landmark;
-      fields[system] = featureSystemName(row.system);
+      fields[system] = row.systemName;
       fields[status] = blockStatusName(row.status);
       if (row.pairsTotal > 0) fields[pairsTotal] = std::to_string(row.pairsTotal);
       if (row.counts) {
@@ -222,19 +198,19 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries, const Bootstr
         fields[bootstrapSeed] = std::to_string(plan.seed);
       }
       fields[rater] = summary.rater;
-      csv += joinRecord(fields);
+      csv += csvRecord(fields);
     }
   }
   return csv;
 }
 
 std::string agreementCsv(const std::vector<AgreementRow>& rows, const BootstrapPlan& plan) {
-  std::string csv = joinRecord({"system", "measure", "rater_a", "rater_b", "items", "value",
+  std::string csv = csvRecord({"system", "measure", "rater_a", "rater_b", "items", "value",
                                 "cluster_low", "cluster_high", "bootstrap_resamples",
                                 "bootstrap_seed"});
   for (const AgreementRow& row : rows) {
     const std::optional<ShareInterval>& interval = row.cluster;
-    csv += joinRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
+    csv += csvRecord({row.systemName, row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
                        number(row.agreement.value), interval ? number(interval->low) : "",
                        interval ? number(interval->high) : "", std::to_string(plan.resamples),
@@ -248,20 +224,20 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
   std::vector<std::string> header = {"landmark", "system", "row_image", "column_image",
                                      "self_pair"};
   header.insert(header.end(), raters.begin(), raters.end());
-  std::string csv = joinRecord(header);
+  std::string csv = csvRecord(header);
   for (const Disagreement& disagreement : disagreements) {
     std::vector<std::string> fields = {
-        disagreement.landmark, featureSystemName(disagreement.system), disagreement.rowImage,
+        disagreement.landmark, disagreement.systemName, disagreement.rowImage,
         disagreement.columnImage, disagreement.selfPair ? "1" : "0"};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
-    csv += joinRecord(fields);
+    csv += csvRecord(fields);
   }
   return csv;
 }
 
 std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
                                const VerificationRule& rule) {
-  std::string csv = joinRecord({"rater", "system", "verdict", "pairs", "verified",
+  std::string csv = csvRecord({"rater", "system", "verdict", "pairs", "verified",
                                 "not_verified", "rule_min_inlier_ratio", "rule_min_inliers",
                                 "ransac_threshold_px", "ground_truth_pairs",
                                 "mean_accuracy_1px", "mean_accuracy_3px", "mean_accuracy_5px"});
@@ -272,7 +248,7 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
         thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
       for (const bool isMatch : {true, false}) {
         const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-        csv += joinRecord({rater.rater, featureSystemName(system.system),
+        csv += csvRecord({rater.rater, system.systemName,
                            isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
                            std::to_string(verdict.verified),
                            std::to_string(verdict.pairs - verdict.verified),

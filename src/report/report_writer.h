@@ -8,13 +8,12 @@
 #include "report/judgement_summary.h"
 #include "report/rater_comparison.h"
 #include "report/rater_results.h"
+#include "results/csv.h"
 
-// The report's CSV files follow RFC 4180: records end in "\r\n", and a field
-// holding a comma, a double quote or a line break is enclosed in double
-// quotes, with its double quotes doubled. Any CSV reader loads them as they
-// stand.
-
-std::string csvField(const std::string& text);
+// The report's CSV files follow RFC 4180 (results/csv.h): records end in
+// "\r\n", and a field holding a comma, a double quote or a line break is
+// enclosed in double quotes, with its double quotes doubled. Any CSV reader
+// loads them as they stand.
 
 // "judgements.csv": one record per judged cell, rater by rater, landmark by
 // landmark, systems in index order, rows and columns in header order; the

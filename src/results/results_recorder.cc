@@ -1,6 +1,7 @@
 #include "results/results_recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +12,12 @@
 #include <system_error>
 
 #include "results/regular_file.h"
+#include "results/results_files.h"
 
 namespace {
 
 constexpr char separator = '/';
 constexpr const char* folderTimeFormat = "%Y_%m_%d_%H-%M-%S";
-constexpr std::size_t resultCellLength = 2;  // the digit and its comma
-constexpr const char* csvExtension = ".csv";
 
 // Appends text to the regular file at path, creating it, and waits until it
 // is on the disk; what reached the file of a text that could not be written
@@ -35,6 +35,21 @@ bool appendWhole(const std::string& path, const std::string& text, std::string& 
   return writeError == 0;
 }
 
+// Creates the folder at path unless there is one; else says why there is
+// none, naming what is in its place.
+std::string whyNoFolderAt(std::string path) {
+  while (path.size() > 1 && path.back() == separator) path.pop_back();
+  if (::mkdir(path.c_str(), 0777) == 0) return "";
+  const int error = errno;
+  struct stat status {};
+  if (error == EEXIST && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return "";
+  if (error != EEXIST) return std::strerror(error);
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) {
+    return path + " is a symbolic link to nothing (" + std::strerror(errno) + ")";
+  }
+  return path + " is a file, not a folder";
+}
+
 std::string localStartTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -48,9 +63,10 @@ std::string localStartTime() {
 
 ResultsRecorder::ResultsRecorder(const std::string& baseFolder)
     : resultsFolder(baseFolder + localStartTime() + separator) {
-  std::error_code ignored;
-  std::filesystem::create_directory(baseFolder, ignored);
-  std::filesystem::create_directory(resultsFolder, ignored);
+  for (const std::string& folder : {baseFolder, resultsFolder}) {
+    folderError = whyNoFolderAt(folder);
+    if (!folderError.empty()) return;
+  }
 }
 
 ResultsRecorder::ResultsRecorder(const ExistingFolder& folder) : resultsFolder(folder.path) {
@@ -62,35 +78,8 @@ bool ResultsRecorder::hasResultsFolder() const {
   return std::filesystem::is_directory(resultsFolder, error);
 }
 
-void ResultsRecorder::setLandmark(const std::string& landmark) { fileName = landmark + csvExtension; }
-
-void ResultsRecorder::writeSystemName(const std::string& systemName) { csvBuffer << systemName << ","; }
-
-void ResultsRecorder::writeImageNames(const std::vector<std::string>& imageNames) {
-  for (std::size_t i = 0; i + 1 < imageNames.size(); ++i) csvBuffer << imageNames[i] << ",";
-  if (!imageNames.empty()) csvBuffer << imageNames.back();
-  csvBuffer << "\n";
-}
-
-void ResultsRecorder::writeRowName(const std::string& rowName) { csvBuffer << rowName << ","; }
-
-void ResultsRecorder::recordResult(bool isMatch) { csvBuffer << (isMatch ? "1" : "0") << ","; }
-
-void ResultsRecorder::endRow() { csvBuffer << "\n"; }
-
-void ResultsRecorder::undoLastResult() {
-  const std::string currentResult = csvBuffer.str();
-  clearBuffer();
-  if (currentResult.size() < resultCellLength) {
-    csvBuffer << currentResult;
-  } else {
-    csvBuffer << currentResult.substr(0, currentResult.size() - resultCellLength);
-  }
-}
-
-bool ResultsRecorder::appendToFile() {
-  keptBlocks.emplace_back(resultsFolder + fileName, csvBuffer.str());
-  clearBuffer();
+bool ResultsRecorder::appendBlock(const std::string& landmark, const std::string& text) {
+  keptBlocks.emplace_back(resultsFolder + ResultsFiles::landmark(landmark), text);
   return writeKeptBlocks();
 }
 
@@ -108,19 +97,3 @@ bool ResultsRecorder::writeKeptBlocks() {
   return true;
 }
 
-bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
-  const std::string path = resultsFolder + landmark + csvExtension;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(path.c_str());
-  return true;
-}
-
-void ResultsRecorder::clearBuffer() {
-  csvBuffer.str("");
-  csvBuffer.clear();
-}

@@ -31,3 +31,5 @@ std::string_view withoutByteOrderMark(std::string_view text) {
   if (text.substr(0, byteOrderMark.size()) == byteOrderMark) text.remove_prefix(byteOrderMark.size());
   return text;
 }
+
+std::string quotedExcerpt(const std::string& text) { return "\"" + printableExcerpt(text) + "\""; }

@@ -11,5 +11,9 @@
 // text was cut.
 std::string printableExcerpt(std::string_view text, size_t maxBytes = 80);
 
+// text in double quotes for a message: a short printable excerpt, since
+// names and cells come from files that may hold anything.
+std::string quotedExcerpt(const std::string& text);
+
 // text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);

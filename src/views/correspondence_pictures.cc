@@ -67,12 +67,6 @@ cv::Scalar markColour(int intensity) {
   return cv::Scalar(grey, grey, grey, 0);
 }
 
-int markWeightFor(double shrink) {
-  if (!(shrink > 0) || shrink >= 1) return 1;
-  // The tolerance keeps a shrink of exactly 1/2 at weight 2.
-  return static_cast<int>(std::ceil(1 / shrink - 1e-9));
-}
-
 cv::Mat composePair(const cv::Mat& first, const cv::Mat& second) {
   const cv::Mat left = viewableImage(first);
   const cv::Mat right = viewableImage(second);
@@ -149,13 +143,19 @@ cv::Mat twoColourMatchesPicture(const cv::Mat& first, const cv::Mat& second, con
   return correspond;
 }
 
+std::vector<bool> passingFilter(const std::vector<double>& dispgrad, std::size_t count, double median,
+                                double dispGradFactor) {
+  const double threshold = median * dispGradFactor;
+  std::vector<bool> passing(count);
+  for (std::size_t i = 0; i < count; ++i) passing[i] = passesFilter(dispgrad, i, threshold);
+  return passing;
+}
+
 cv::Mat matchesByFilterPicture(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                                const std::vector<double>& dispgrad, double median, double dispGradFactor,
                                int weight) {
-  const double threshold = median * dispGradFactor;
-  std::vector<bool> passing(matches.size());
-  for (size_t i = 0; i < matches.size(); ++i) passing[i] = passesFilter(dispgrad, i, threshold);
-  return twoColourMatchesPicture(first, second, matches, passing, weight);
+  return twoColourMatchesPicture(first, second, matches, passingFilter(dispgrad, matches.size(), median, dispGradFactor),
+                                 weight);
 }
 
 cv::Mat flannMatchesPicture(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,

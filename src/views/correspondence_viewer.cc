@@ -1,9 +1,11 @@
 #include "views/correspondence_viewer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "views/correspondence_pictures.h"
-#include "views/key_help.h"
+#include "views/shown_marks.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -28,77 +30,146 @@ int seamOf(const cv::Mat& first) { return viewableImage(first).cols; }
 
 }  // namespace
 
-int CorrespondenceViewer::markWeight(const cv::Mat& first, const cv::Mat& second) {
-  return markWeightFor(display.shrinkFor(pairSize(first, second)));
+CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, const cv::Mat& second) {
+  const cv::Size full = pairSize(first, second);
+  const double scale = display.drawingScale(full);
+  // A pair shown at full size or larger shows every mark, as it always has.
+  const bool thinned = scale < 1 && !allMarks;
+  const double area = full.area() * scale * scale;
+  // Every view of a pair scales the same two images: once is enough.
+  const bool same = scaled.scale == scale && scaled.source[0].data == first.data &&
+                    scaled.source[1].data == second.data && scaled.source[0].size() == first.size() &&
+                    scaled.source[1].size() == second.size();
+  if (!same) scaled = {{first, second}, scale, {scaledImage(first, scale), scaledImage(second, scale)}};
+  return {scale, scaled.images[0], scaled.images[1], thinned ? markLimitFor(area, pixelsPerKeypoint) : SIZE_MAX,
+          thinned ? markLimitFor(area, pixelsPerMatch) : SIZE_MAX};
 }
 
-void CorrespondenceViewer::present(const cv::Mat& picture, int seamColumn, const char* view, int drawIntensity) {
-  display.show(picture, seamColumn);
+bool CorrespondenceViewer::drawsAtFullSize(const cv::Mat& first, const cv::Mat& second) {
+  return display.drawingScale(pairSize(first, second)) == 1;
+}
+
+void CorrespondenceViewer::present(const cv::Mat& picture, const Shown& pair, const char* view, int drawIntensity,
+                                   const std::string& marksShown) {
+  if (newPair) {
+    display.setImageNames(status.place.rowImage, status.place.columnImage);
+    newPair = false;
+  }
+  status.busy = false;
+  display.show(picture, pair.first.cols, pair.scale);
   status.view = view;
   status.greyLevel = drawIntensity;
+  status.marksShown = marksShown;
   refreshStatus();
 }
 
 void CorrespondenceViewer::showPair(const cv::Mat& first, const cv::Mat& second) {
-  present(pairPicture(first, second), seamOf(first), pairView, status.greyLevel);
+  const Shown pair = shown(first, second);
+  present(pairPicture(pair.first, pair.second), pair, pairView, status.greyLevel, "");
 }
 
 void CorrespondenceViewer::showKeypoints(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1,
                                          const cv::Mat& second, const std::vector<cv::KeyPoint>& keypoints2,
                                          int drawIntensity) {
-  const int weight = markWeight(first, second);
-  present(keypointsPicture(first, keypoints1, second, keypoints2, drawIntensity, weight), seamOf(first),
-          keypointsView, drawIntensity);
+  const Shown pair = shown(first, second);
+  const Thinning thinning = thinningFor(keypoints1.size() + keypoints2.size(), pair.keypointLimit);
+  const cv::Mat picture =
+      keypointsPicture(pair.first, scaledKeypoints(everyStep(keypoints1, thinning.step), pair.scale), pair.second,
+                       scaledKeypoints(everyStep(keypoints2, thinning.step), pair.scale), drawIntensity);
+  present(picture, pair, keypointsView, drawIntensity, thinningText(thinning, "keypoints"));
 }
 
 void CorrespondenceViewer::showAllMatches(const cv::Mat& first, const cv::Mat& second,
                                           const std::vector<Match>& matches, int drawIntensity) {
-  const int weight = markWeight(first, second);
-  present(allMatchesPicture(first, second, matches, drawIntensity, weight), seamOf(first), allMatchesView,
-          drawIntensity);
+  const Shown pair = shown(first, second);
+  const Thinning thinning = thinningFor(matches.size(), pair.matchLimit);
+  present(allMatchesPicture(pair.first, pair.second, scaledMatches(everyStep(matches, thinning.step), pair.scale),
+                            drawIntensity),
+          pair, allMatchesView, drawIntensity, thinningText(thinning, "matches"));
 }
 
 void CorrespondenceViewer::showMatchesByFilter(const cv::Mat& first, const cv::Mat& second,
                                                const std::vector<Match>& matches, const std::vector<double>& dispgrad,
                                                double median, double dispGradFactor) {
-  const int weight = markWeight(first, second);
-  present(matchesByFilterPicture(first, second, matches, dispgrad, median, dispGradFactor, weight), seamOf(first),
-          allMatchesView, status.greyLevel);
+  showTwoColours(first, second, matches, passingFilter(dispgrad, matches.size(), median, dispGradFactor),
+                 allMatchesView, "matches");
 }
 
 void CorrespondenceViewer::showFilteredMatches(const cv::Mat& first, const cv::Mat& second,
                                                const std::vector<Match>& matches, const std::vector<double>& dispgrad,
                                                double median, double dispGradFactor, int drawIntensity) {
-  const int weight = markWeight(first, second);
-  present(filteredMatchesPicture(first, second, matches, dispgrad, median, dispGradFactor, drawIntensity, weight),
-          seamOf(first), filteredView, drawIntensity);
+  const Shown pair = shown(first, second);
+  // Drawn as 'f' draws the matches that pass, in their order.
+  const std::vector<bool> passing = passingFilter(dispgrad, matches.size(), median, dispGradFactor);
+  std::vector<Match> filtered;
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    if (passing[i]) filtered.push_back(matches[i]);
+  }
+  const Thinning thinning = thinningFor(filtered.size(), pair.matchLimit);
+  present(allMatchesPicture(pair.first, pair.second, scaledMatches(everyStep(filtered, thinning.step), pair.scale),
+                            drawIntensity),
+          pair, filteredView, drawIntensity, thinningText(thinning, "filtered matches"));
 }
 
 void CorrespondenceViewer::showInliers(const cv::Mat& first, const cv::Mat& second,
                                        const std::vector<Match>& filtered, const std::vector<bool>& inlier) {
-  const int weight = markWeight(first, second);
-  present(twoColourMatchesPicture(first, second, filtered, inlier, weight), seamOf(first), inliersView,
-          status.greyLevel);
+  showTwoColours(first, second, filtered, inlier, inliersView, "filtered matches");
+}
+
+void CorrespondenceViewer::showTwoColours(const cv::Mat& first, const cv::Mat& second,
+                                          const std::vector<Match>& matches, const std::vector<bool>& blue,
+                                          const char* view, const char* marks) {
+  const Shown pair = shown(first, second);
+  const Thinning thinning = thinningFor(matches.size(), pair.matchLimit);
+  present(twoColourMatchesPicture(pair.first, pair.second,
+                                  scaledMatches(everyStep(matches, thinning.step), pair.scale),
+                                  everyStep(blue, thinning.step)),
+          pair, view, status.greyLevel, thinningText(thinning, marks));
 }
 
 void CorrespondenceViewer::showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity) {
-  present(picture, seamOf(first), filteredView, drawIntensity);
+  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX, SIZE_MAX}, filteredView, drawIntensity, "");
 }
 
 void CorrespondenceViewer::showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1,
                                             const cv::Mat& second, const std::vector<cv::KeyPoint>& keypoints2,
                                             const std::vector<cv::DMatch>& allMatches) {
-  present(flannMatchesPicture(first, keypoints1, second, keypoints2, allMatches), seamOf(first), flannView,
-          status.greyLevel);
+  // Every match, so that its random colours are drawn in the order and
+  // number OpenCV's drawing at full size would draw them.
+  const Shown pair = shown(first, second);
+  present(flannMatchesPicture(pair.first, scaledKeypoints(keypoints1, pair.scale), pair.second,
+                              scaledKeypoints(keypoints2, pair.scale), allMatches),
+          pair, flannView, status.greyLevel, "");
 }
 
 void CorrespondenceViewer::showFlannPicture(const cv::Mat& picture, const cv::Mat& first) {
-  present(picture, seamOf(first), flannView, status.greyLevel);
+  present(picture, Shown{1, viewableImage(first), cv::Mat(), SIZE_MAX, SIZE_MAX}, flannView, status.greyLevel, "");
+}
+
+void CorrespondenceViewer::toggleAllMarks() { allMarks = !allMarks; }
+
+void CorrespondenceViewer::enterPair(const PairPlace& place) {
+  status.place = place;
+  status.busy = true;
+  // Opens whole, and drawn for the whole picture.
+  status.zoom = display.zoom(PictureDisplay::Zoom::whole);
+  newPair = true;
+  refreshStatus();
+  display.showNow();
 }
 
 void CorrespondenceViewer::toggleHelp() {
   helpShown = !helpShown;
-  display.setOverlay(helpShown ? std::string("Keys\n") + keyHelp : "");
+  display.setOverlay(helpShown ? "Keys (any key hides this)\n" + keyHelpColumns() : "");
+}
+
+void CorrespondenceViewer::hideHelp() {
+  if (helpShown) toggleHelp();
+}
+
+void CorrespondenceViewer::zoom(PictureDisplay::Zoom step) {
+  status.zoom = display.zoom(step);
+  refreshStatus();
 }
 
 void CorrespondenceViewer::showFinished(const std::string& resultsFolder) {
@@ -111,6 +182,6 @@ void CorrespondenceViewer::showFinished(const std::string& resultsFolder) {
 }
 
 void CorrespondenceViewer::refreshStatus() {
-  display.setTitle(windowTitle(status.place));
+  display.setTitle(windowTitle(status));
   display.setStatus(statusLine(status));
 }

@@ -12,8 +12,9 @@
 // The five views of an image pair: the first (row) image on the left, the
 // second (column) image on the right, marks in the grey level drawIntensity.
 // Each show... operation builds its picture from scratch and hands it to the
-// display, with marks heavy enough to stay visible should the window shrink
-// the picture; it also brings the window's title and status line up to date.
+// display at the size the window shows it, with thin marks drawn at that
+// size (see views/shown_marks.h); it also brings the window's title and
+// status line up to date.
 class CorrespondenceViewer {
  public:
   explicit CorrespondenceViewer(PictureDisplay& display) : display(display) {}
@@ -39,11 +40,12 @@ class CorrespondenceViewer {
   // fitted homography in blue and the outliers in orange.
   void showInliers(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& filtered,
                    const std::vector<bool>& inlier);
-  // The same view drawn beforehand: filteredMatchesPicture of the pair whose
-  // first image is first, in drawIntensity and the weight markWeight gives.
+  // The same view drawn beforehand, at full size: filteredMatchesPicture of
+  // the pair whose first image is first, in drawIntensity.
   void showFilteredPicture(const cv::Mat& picture, const cv::Mat& first, int drawIntensity);
-  // The weight of the marks on a picture of the pair, for the window's shrink.
-  int markWeight(const cv::Mat& first, const cv::Mat& second);
+  // Whether the views draw the pair at its full size, as the pictures drawn
+  // beforehand are: the window shows it neither smaller nor enlarged.
+  bool drawsAtFullSize(const cv::Mat& first, const cv::Mat& second);
   // 'm': OpenCV's own drawing of the matcher's result, in colour.
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
                         const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches);
@@ -51,8 +53,21 @@ class CorrespondenceViewer {
   // first image is first.
   void showFlannPicture(const cv::Mat& picture, const cv::Mat& first);
 
+  // A new pair is being computed: until its first view is shown, the window
+  // says so, and the last action, at once.
+  void enterPair(const PairPlace& place);
+
   // Shows the list of keys over the picture, or hides it again.
   void toggleHelp();
+  void hideHelp();
+  bool showsHelp() const { return helpShown; }
+
+  // Zooms or pans the picture on screen, and says so in the status line;
+  // the view is to be drawn again, for the new scale.
+  void zoom(PictureDisplay::Zoom step);
+  // Every mark from now on, or again only as many as the window can show
+  // apart; the view is to be drawn again.
+  void toggleAllMarks();
   // After the last pair: the window says that the session is over and where
   // its files are.
   void showFinished(const std::string& resultsFolder);
@@ -66,10 +81,40 @@ class CorrespondenceViewer {
   WindowStatus status;
 
  private:
-  // Shows picture, built with marks of the weight that the window's shrink
-  // asks for, and names its view in the status.
-  void present(const cv::Mat& picture, int seamColumn, const char* view, int drawIntensity);
+  // The pair at the scale the window shows it (its images scaled, the marks
+  // to be scaled likewise), and how many keypoints or matches it can show
+  // apart.
+  struct Shown {
+    double scale;
+    cv::Mat first;
+    cv::Mat second;
+    std::size_t keypointLimit;
+    std::size_t matchLimit;
+  };
+  Shown shown(const cv::Mat& first, const cv::Mat& second);
+
+  // Shows picture, drawn at pair's scale, and names its view and how many
+  // of its marks it shows in the status.
+  void present(const cv::Mat& picture, const Shown& pair, const char* view, int drawIntensity,
+               const std::string& marksShown);
+  // Matches in two colours, blue where blue is set.
+  void showTwoColours(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
+                      const std::vector<bool>& blue, const char* view, const char* marks);
+
+  // The images last scaled, and what they became. The source headers share
+  // the images' pixels, so that their addresses cannot be reused by others
+  // while they are kept.
+  struct Scaled {
+    cv::Mat source[2];
+    double scale = 0;
+    cv::Mat images[2];
+  };
 
   PictureDisplay& display;
+  Scaled scaled;
   bool helpShown = false;
+  bool allMarks = false;  // asked for with 'a' 
+  // The next picture is the first of a new pair: it opens whole, with its
+  // images' names.
+  bool newPair = false;
 };

@@ -5,9 +5,8 @@
 
 #include <opencv2/highgui.hpp>
 
-#include "views/correspondence_pictures.h"
 #include "views/qt_window.h"
-#include "views/window_picture.h"
+#include "views/window_keys.h"
 #include "views/window_status.h"
 
 namespace {
@@ -15,59 +14,58 @@ namespace {
 // Short enough that a closed window ends the wait at once, long enough not
 // to spin.
 constexpr int waitSliceMs = 50;
-constexpr int noKey = -1;
+constexpr int noCode = -1;
 constexpr int plainCodeMask = 0xFF;
 // A burst of queued keys is drained within a few event rounds.
 constexpr int maxDrainRounds = 16;
-// A resizable window whose picture keeps its aspect ratio, with tool bar
-// (zoom) and status bar.
-constexpr int windowFlags = cv::WINDOW_NORMAL | cv::WINDOW_KEEPRATIO | cv::WINDOW_GUI_EXPANDED;
-// An overlay is hidden by one that times out at once; the repaint that
-// shows it gone comes a little later.
-constexpr int hideOverlayMs = 1;
-constexpr int repaintAfterHideMs = 20;
+// A window as large as its canvas, without the tool bar and status bar of
+// OpenCV's own: the canvas carries the status line.
+constexpr int windowFlags = cv::WINDOW_AUTOSIZE | cv::WINDOW_GUI_NORMAL;
+// Text of 14 pixels on a screen of up to 1080 lines, scaled by whole
+// factors on taller (denser) screens.
+constexpr int textPixels = 14;
+constexpr int screenLinesPerTextScale = 1080;
 
 }  // namespace
+
+HighguiDisplay::HighguiDisplay() = default;
+HighguiDisplay::~HighguiDisplay() = default;
 
 void HighguiDisplay::ensureWindow() {
   if (windowCreated) return;
   cv::namedWindow(windowName, windowFlags);
   windowCreated = true;
-  dropAutoRepeatedKeys();
+  keepWindowToItsKeys(windowName);
   if (!title.empty()) cv::setWindowTitle(windowName, title);
-  if (!status.empty()) cv::displayStatusBar(windowName, status);
 }
 
-HighguiDisplay::Fit HighguiDisplay::fitFor(cv::Size pictureSize) {
+HighguiDisplay::Room HighguiDisplay::room() {
   ensureWindow();
-  Fit fit;
-  const std::optional<WindowRoom> room = windowRoom(windowName);
-  const cv::Size chrome = room ? room->chrome : cv::Size();
-  const cv::Size space = room ? room->workArea.size() - chrome : cv::Size();
-  if (!space.empty() && !pictureSize.empty()) {
-    fit.shrink = std::min({1.0, static_cast<double>(space.width) / pictureSize.width,
-                           static_cast<double>(space.height) / pictureSize.height});
-    fit.origin = room->workArea.tl();
+  Room room;
+  const std::optional<WindowRoom> screen = windowRoom(windowName);
+  if (!screen) return room;
+  room.textScale = std::max(1, static_cast<int>(std::lround(static_cast<double>(screen->workArea.height) /
+                                                           screenLinesPerTextScale)));
+  if (!lettering || letteringScale != room.textScale) {
+    lettering = toolkitLettering(textPixels * room.textScale);
+    letteringScale = room.textScale;
   }
-  fit.windowSize = cv::Size(static_cast<int>(std::lround(pictureSize.width * fit.shrink)),
-                            static_cast<int>(std::lround(pictureSize.height * fit.shrink))) +
-                   chrome;
-  // A narrow pair gets a window as wide as its bars, as OpenCV's own sizing
-  // gives it; the picture keeps its height, so it stays at 1:1, centred.
-  if (room) fit.windowSize.width = std::max(fit.windowSize.width, std::min(room->fullWidth, room->workArea.width));
-  return fit;
+  room.forPicture = screen->workArea.size() - screen->chrome -
+                    cv::Size(0, reservedStatusHeight(*lettering, room.textScale));
+  room.origin = screen->workArea.tl();
+  return room;
 }
 
-double HighguiDisplay::shrinkFor(cv::Size pictureSize) { return fitFor(pictureSize).shrink; }
+double HighguiDisplay::drawingScale(cv::Size fullSize) {
+  const double shown = WindowCanvas::shownScale(fullSize, room().forPicture, canvas.zoom());
+  const double area = static_cast<double>(fullSize.area());
+  return area > 0 ? std::min(shown, std::max(1.0, std::sqrt(maxDrawnPixels / area))) : shown;
+}
 
-void HighguiDisplay::show(const cv::Mat& picture, int seamColumn) {
-  const Fit fit = fitFor(picture.size());
-  if (fit.windowSize != windowSize) {
-    cv::resizeWindow(windowName, fit.windowSize);
-    if (fit.shrink < 1) cv::moveWindow(windowName, fit.origin.x, fit.origin.y);
-    windowSize = fit.windowSize;
-  }
-  cv::imshow(windowName, withSeam(picture, seamColumn, markWeightFor(fit.shrink)));
+void HighguiDisplay::show(const cv::Mat& picture, int seamColumn, double scale) {
+  ensureWindow();
+  canvas.setPicture(picture, seamColumn, scale);
+  changed = true;
   windowShown = true;
 }
 
@@ -77,42 +75,105 @@ void HighguiDisplay::setTitle(const std::string& text) {
 }
 
 void HighguiDisplay::setStatus(const std::string& text) {
-  status = text;
-  if (windowCreated) cv::displayStatusBar(windowName, status);
+  canvas.setStatus(text);
+  changed = true;
 }
 
 void HighguiDisplay::setOverlay(const std::string& text) {
-  if (!windowCreated) return;
-  if (text.empty()) {
-    cv::displayOverlay(windowName, " ", hideOverlayMs);
-    repaintWindow(windowName, repaintAfterHideMs);
-  } else {
-    cv::displayOverlay(windowName, text);
-    repaintWindow(windowName, 0);
+  canvas.setOverlay(text);
+  changed = true;
+}
+
+void HighguiDisplay::setImageNames(const std::string& left, const std::string& right) {
+  canvas.setImageNames(left, right);
+  changed = true;
+}
+
+int HighguiDisplay::zoom(Zoom step) {
+  switch (step) {
+    case Zoom::in:
+      canvas.zoomIn();
+      break;
+    case Zoom::out:
+      canvas.zoomOut();
+      break;
+    case Zoom::whole:
+      canvas.showWholePicture();
+      break;
+    case Zoom::left:
+    case Zoom::right:
+    case Zoom::up:
+    case Zoom::down:
+      canvas.pan(step == Zoom::left ? -1 : step == Zoom::right ? 1 : 0,
+                 step == Zoom::up ? -1 : step == Zoom::down ? 1 : 0, room().forPicture);
+      break;
   }
+  changed = true;
+  return canvas.zoom();
+}
+
+void HighguiDisplay::bringUpToDate() {
+  if (!changed || !windowShown) return;
+  changed = false;
+  const Room where = room();
+  const cv::Mat composed = canvas.render(where.forPicture, *lettering, where.textScale);
+  cv::imshow(windowName, composed);
+  if (composed.size() != canvasSize) {
+    // A window that could reach past the work area's edge starts at its
+    // corner.
+    const cv::Size area = where.forPicture;
+    if (composed.cols * 2 > area.width || composed.rows * 2 > area.height) {
+      cv::moveWindow(windowName, where.origin.x, where.origin.y);
+    }
+    canvasSize = composed.size();
+  }
+}
+
+void HighguiDisplay::showNow() {
+  if (!windowShown) return;
+  bringUpToDate();
+  repaintWindowNow();
+}
+
+int HighguiDisplay::nextKey(int waitMs) {
+  const int code = cv::waitKeyEx(waitMs);
+  if (code == noCode) return noCode;
+  for (const int arrow : {keys::panLeft, keys::panUp, keys::panRight, keys::panDown}) {
+    if (code == arrow) return code;
+  }
+  return code & plainCodeMask;
 }
 
 int HighguiDisplay::waitForKey() {
   if (!windowShown) return windowClosed;
+  bringUpToDate();
   for (;;) {
-    const int key = cv::waitKey(waitSliceMs);
-    if (key != noKey) return key & plainCodeMask;
+    const int key = nextKey(waitSliceMs);
+    if (key != noCode) return key;
     if (!windowVisible()) return windowClosed;
   }
 }
 
-void HighguiDisplay::discardPendingKeys(std::chrono::milliseconds minimumView) {
-  if (!windowShown) return;
+int HighguiDisplay::discardPendingKeys(std::chrono::milliseconds minimumView, int actingKey) {
+  if (!windowShown) return noKey;
+  bringUpToDate();
   // The window repaints only while a key wait runs: waiting in slices keeps
   // the pair on screen, and the keys they return are dropped.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + minimumView;
-  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+  int kept = noKey;
+  for (Clock::time_point now = Clock::now(); now < end && kept == noKey; now = Clock::now()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now).count();
-    cv::waitKey(static_cast<int>(std::clamp<long long>(left, 1, waitSliceMs)));
+    if (nextKey(static_cast<int>(std::clamp<long long>(left, 1, waitSliceMs))) == actingKey) kept = actingKey;
+    // A window closed meanwhile is seen by the key wait that follows.
+    if (!windowVisible()) break;
   }
-  for (int round = 0; round < maxDrainRounds && cv::waitKey(1) != noKey; ++round) {
+  for (int round = 0; round < maxDrainRounds; ++round) {
+    const int key = nextKey(1);
+    if (key == noCode) break;
+    if (key == actingKey && kept == noKey) kept = actingKey;
   }
+  return kept;
 }
 
 bool HighguiDisplay::windowVisible() const {

@@ -24,7 +24,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, ImageNameFromPath,
                          testing::Values(NameCase{"data/Tower/img_01.jpg", "img_01"},
                                          NameCase{"/abs/Tower/a.b.c.png", "a.b.c"},
                                          NameCase{"Tower/README", "README"},
-                                         NameCase{"Tower/.hidden", ""},
+                                         NameCase{"Tower/.hidden", ".hidden"},
+                                         NameCase{"Tower/.hidden.png", ".hidden"},
                                          NameCase{"my.photos/Tower/shot", "shot"},
                                          NameCase{"plain.jpg", "plain"},
                                          NameCase{"Tower/back\\slash.jpg", "back\\slash"},
@@ -50,10 +51,10 @@ TEST(ImageFile, SetNamesNamesTheRecordAndMarksItLoaded) {
   EXPECT_TRUE(imageFile.image.empty());  // nothing read from disk
 }
 
-TEST(ImageFile, DisplayNameOfANamelessFileEndsInEmptyBrackets) {
+TEST(ImageFile, DisplayNameOfAFileNamedOnlyByItsExtensionKeepsTheWholeName) {
   ImageFile imageFile;
   imageFile.setNames("Tower", "data/Tower/.hidden");
-  EXPECT_EQ(imageFile.getDisplayName(), "Tower[]");
+  EXPECT_EQ(imageFile.getDisplayName(), "Tower[.hidden]");
 }
 
 TEST(LoadImageFile, ReadsAFileAsGreyAndNamesItAfterItsLandmarkAndFile) {

@@ -37,9 +37,10 @@ bridge_data_set() {
   cp "$fixtures/bridge/a.png" "$fixtures/bridge/b.png" "$work/set/bridge/"
 }
 
+# start_display [WIDTHxHEIGHT]: a virtual screen, 1600x1200 unless given.
 start_display() {
   exec 3> "$work/display"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200}x24" -nolisten tcp > "$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   exec 3>&-
   local tries=0
@@ -142,4 +143,71 @@ results_folder() {  # the one time-stamped folder of this test's run
   local folders=("$work"/results/*/)
   [ ${#folders[@]} -eq 1 ] && [ -d "${folders[0]}" ] || fail "expected one results folder, found ${folders[*]}"
   echo "${folders[0]%/}"
+}
+
+# csv_file A B ANSWERS...: the landmark file of the images A and B with the
+# 16 answers (1 or 0) in session order, without its last line end.
+csv_file() {
+  local a=$1 b=$2 system
+  shift 2
+  for system in HARRIS KLT SIFT SURF; do
+    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
+    shift 4
+  done
+}
+
+journal_events() {  # the answers and undos the journal of folder $1 holds
+  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
+}
+
+# wait_for_error TEXT N: until standard error holds TEXT in N lines.
+wait_for_error() {
+  local tries=0
+  until [ "$(grep -c -F -- "$1" "$work/stderr" || true)" -ge "$2" ]; do
+    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2 on standard error"
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2 on standard error"
+  done
+}
+
+window_id() { xdotool search --name '^Correspond' | head -n 1; }
+title() { xdotool getwindowname "$(window_id)"; }
+
+# OCR of a part of the window, on one line; the screenshot stays as
+# $work/NAME.png. Three times as large reads far better than the window's
+# own text size.
+# status_text NAME: the status line, dark on light below the picture.
+status_text() {
+  sleep 0.5
+  import -window "$(window_id)" "$work/$1.png"
+  status_in "$1"
+}
+# status_in NAME: the status line in the screenshot $work/NAME.png.
+status_in() {
+  convert "$work/$1.png" -gravity South -crop 0x90+0+0 +repage -colorspace Gray -resize 300% "$work/$1.ocr.png"
+  tesseract "$work/$1.ocr.png" - 2>/dev/null | tr '\n' ' '
+}
+# label_text NAME X: the label in the top-left corner of the picture's half
+# that starts at column X, light on its dark box (#202020), which is found
+# first so that the photograph around it cannot confuse the reading.
+label_text() {
+  sleep 0.5
+  import -window "$(window_id)" "$work/$1.png"
+  local corner box
+  corner=(-crop "300x40+$2+0" +repage)
+  box=$(convert "$work/$1.png" "${corner[@]}" -fill white +opaque "#202020" -format %@ info:)
+  convert "$work/$1.png" "${corner[@]}" -crop "$box" +repage -colorspace Gray -negate -resize 300% "$work/$1.ocr.png"
+  tesseract "$work/$1.ocr.png" - --psm 7 2>/dev/null | tr '\n' ' '
+}
+
+# expect_text READER NAME TEXT [ARG]: the window shows TEXT as READER
+# (status_text or label_text) reads it, retried while a loaded machine may
+# not have repainted it yet.
+expect_text() {
+  local tries=0 seen
+  until seen=$("$1" "$2" ${4:+"$4"}) && [[ "$seen" == *"$3"* ]]; do
+    tries=$((tries + 1))
+    [ $tries -lt 10 ] || fail "the window does not show '$3'; it reads: $seen"
+  done
 }

@@ -11,8 +11,6 @@ source "$(dirname "$0")/lib.sh"
 screen_width=1600
 screen_height=1200
 
-window_id() { xdotool search --name '^Correspond' | head -n 1; }
-title() { xdotool getwindowname "$(window_id)"; }
 expect_title() {  # expect_title TEXT: the window's title is TEXT
   local now
   now=$(title)
@@ -44,7 +42,7 @@ mkdir -p "$work/set/solo"
 cp "$fixtures/bridge/a.png" "$work/set/solo/"
 start_session --min-view-ms 0 set
 wait_for_pair
-expect_title "Correspond: solo, HARRIS, a x a, pair 1/1, landmark 1/1"
+expect_title "Correspond: solo 1/1, HARRIS 1/4, a x a, pair 1/1, 0% of the session"
 xdotool keydown n
 sleep 1.5
 xdotool keyup n
@@ -55,7 +53,7 @@ sleep 1
 expect_file "$(results_folder)/solo.csv" "HARRIS,a
 a,0,
 "
-expect_title "Correspond: solo, KLT, a x a, pair 1/1, landmark 1/1"
+expect_title "Correspond: solo 1/1, KLT 2/4, a x a, pair 1/1, 25% of the session"
 
 # The colour mode draws every match of 'f' in blue (passing) or orange
 # (rejected); of an image with itself every match passes.
@@ -97,13 +95,13 @@ bridge_data_set
 start_session set
 judge y n
 wait_for_pair
-expect_title "Correspond: bridge, HARRIS, b x a, pair 3/4, landmark 1/1"
+expect_title "Correspond: bridge 1/1, HARRIS 1/4, b x a, pair 3/4, 12% of the session"
 xdotool key --delay 40 n n
 wait_for_pair
 sleep 1
 [ "$(journal_answers)" -eq 3 ] || fail "two quick taps put $(($(journal_answers) - 2)) answers in the journal"
 [ "$(count_lines ">> Recording a mismatch")" -eq 2 ] || fail "two quick taps recorded $(($(count_lines ">> Recording a mismatch") - 1)) answers"
-expect_title "Correspond: bridge, HARRIS, b x b, pair 4/4, landmark 1/1"
+expect_title "Correspond: bridge 1/1, HARRIS 1/4, b x b, pair 4/4, 18% of the session"
 close_window
 wait_exit 0
 echo "ok: two quick taps"

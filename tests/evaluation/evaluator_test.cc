@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 #include "evaluation/session_resume.h"
 #include "views/recording_display.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -57,17 +58,24 @@ struct Session {
 class DwellingDisplay : public PictureDisplay {
  public:
   DwellingDisplay(PictureDisplay& recording, std::chrono::milliseconds dwell) : recording(recording), dwell(dwell) {}
-  void show(const cv::Mat& picture, int seamColumn) override { recording.show(picture, seamColumn); }
-  double shrinkFor(cv::Size pictureSize) override { return recording.shrinkFor(pictureSize); }
+  void show(const cv::Mat& picture, int seamColumn, double scale) override {
+    recording.show(picture, seamColumn, scale);
+  }
+  double drawingScale(cv::Size fullSize) override { return recording.drawingScale(fullSize); }
   void setTitle(const std::string& title) override { recording.setTitle(title); }
   void setStatus(const std::string& status) override { recording.setStatus(status); }
   void setOverlay(const std::string& text) override { recording.setOverlay(text); }
+  void setImageNames(const std::string& left, const std::string& right) override {
+    recording.setImageNames(left, right);
+  }
+  int zoom(Zoom step) override { return recording.zoom(step); }
+  void showNow() override { recording.showNow(); }
   int waitForKey() override {
     std::this_thread::sleep_for(dwell);
     return recording.waitForKey();
   }
-  void discardPendingKeys(std::chrono::milliseconds minimumView) override {
-    recording.discardPendingKeys(minimumView);
+  int discardPendingKeys(std::chrono::milliseconds minimumView, int actingKey) override {
+    return recording.discardPendingKeys(minimumView, actingKey);
   }
 
  private:
@@ -93,7 +101,7 @@ std::unique_ptr<Session> judge(const TempFolder& temp, std::vector<int> keys, co
   Evaluator tester(display, ResultsRecorder(temp.string() + "/results/"), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  session->finished = tester.run(imageFiles, temp.string() + "/set");
+  session->finished = tester.run(imageFiles, listingOf(imageFiles, temp.string() + "/set"));
   session->errors = testing::internal::GetCapturedStderr();
   session->console = testing::internal::GetCapturedStdout();
   session->resultsFolder = tester.recorder.resultsFolder;
@@ -230,7 +238,8 @@ TEST(Evaluator, KeysTypedBeforeAPairIsShownAreDiscarded) {
   TempFolder temp;
   writeCrops(temp, "solo", {"only"});
   constexpr auto early = RecordingDisplay::typedAhead;
-  // 'n' and 'u' arrive while KLT's pair is computed, 'n' while SURF's is.
+  // 'n' and 'u' arrive while KLT's pair is computed, 'n' while SURF's is;
+  // the 'u' is kept, and finds nothing to undo on the first pair of a block.
   const auto session = judge(temp, {y, early(n), early(u), y, y, early(n), y}, scan(temp));
   using Call = RecordingDisplay::Call;
   const std::vector<Call>& calls = session->display.calls;
@@ -243,7 +252,7 @@ TEST(Evaluator, KeysTypedBeforeAPairIsShownAreDiscarded) {
     EXPECT_EQ(calls[i + 1], Call::waitForKey);
   }
   EXPECT_EQ(session->display.discardCount, 4);
-  EXPECT_EQ(session->display.discardedKeys, (std::vector<int>{n, u, n}));
+  EXPECT_EQ(session->display.discardedKeys, (std::vector<int>{n, n}));
   EXPECT_TRUE(session->finished);
   EXPECT_EQ(readFile(session->resultsFolder + "solo.csv"),
             "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\nSURF,only\nonly,1,\n");
@@ -313,10 +322,10 @@ TEST(Evaluator, TitleAndStatusSayWhereThePairStandsAndWhatWasDoneLast) {
   // A's four systems, then B: HARRIS (a, a) y, (a, b) u.
   const auto session = judge(temp, {y, y, y, y, 'u', y, u}, scan(temp));
   const std::vector<std::string>& titles = session->display.titles;
-  for (const char* title : {"Correspond: A, HARRIS, a x a, pair 1/1, landmark 1/2",
-                            "Correspond: A, SURF, a x a, pair 1/1, landmark 1/2",
-                            "Correspond: B, HARRIS, a x a, pair 1/4, landmark 2/2",
-                            "Correspond: B, HARRIS, a x b, pair 2/4, landmark 2/2"}) {
+  for (const char* title : {"Correspond: A 1/2, HARRIS 1/4, a x a, pair 1/1, 0% of the session",
+                            "Correspond: A 1/2, SURF 4/4, a x a, pair 1/1, 15% of the session",
+                            "Correspond: B 2/2, HARRIS 1/4, a x a, pair 1/4, 20% of the session",
+                            "Correspond: B 2/2, HARRIS 1/4, a x b, pair 2/4, 25% of the session"}) {
     EXPECT_NE(std::find(titles.begin(), titles.end(), title), titles.end()) << title;
   }
   const std::vector<std::string>& statuses = session->display.statuses;
@@ -324,10 +333,76 @@ TEST(Evaluator, TitleAndStatusSayWhereThePairStandsAndWhatWasDoneLast) {
     return std::any_of(statuses.begin(), statuses.end(),
                        [&](const std::string& status) { return status.find(text) != std::string::npos; });
   };
-  EXPECT_TRUE(said("| nothing to undo"));  // 'u' on B's first pair
-  EXPECT_TRUE(said("a x b | pair 2/4 | landmark 2/2 | view d: filtered matches | marks grey 255 | "
-                   "recorded match for a -> a"));
-  EXPECT_TRUE(said("a x a | pair 1/4 | landmark 2/2 | view d: filtered matches | marks grey 255 | undone: a -> a"));
+  // The last action leads, where no window is too narrow for it.
+  EXPECT_TRUE(said("nothing to undo | B 2/2 | HARRIS 1/4 | a x a"));  // 'u' on B's first pair
+  EXPECT_TRUE(said("recorded match for a -> a | B 2/2 | HARRIS 1/4 | a x b | pair 2/4 | 25% of the session | "
+                   "view d: filtered matches | marks grey 255"));
+  EXPECT_TRUE(said("undone: a -> a | B 2/2 | HARRIS 1/4 | a x a | pair 1/4 | 20% of the session | "
+                   "view d: filtered matches | marks grey 255"));
+}
+
+TEST(Evaluator, FromTheAnswerToTheNextPairTheWindowSaysItIsBusy) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  const auto session = judge(temp, {y, n}, scan(temp));
+  // Brought up to date before each pair is computed, while the pair before
+  // is still on screen: the answer is acknowledged at once.
+  const std::vector<std::string>& titles = session->display.titlesShownNow;
+  const std::vector<std::string>& statuses = session->display.statusesShownNow;
+  ASSERT_GE(titles.size(), 3u);
+  EXPECT_EQ(titles[1], "Correspond: computing HARRIS a x b ...");
+  EXPECT_EQ(statuses[1], "recorded match for a -> a | computing HARRIS a x b ...");
+  EXPECT_EQ(statuses[2], "recorded mismatch for a -> b | computing HARRIS b x a ...");
+  // The first view of the pair ends the busy state.
+  EXPECT_EQ(session->display.titles.back(), "Correspond: L 1/1, HARRIS 1/4, b x a, pair 3/4, 12% of the session");
+}
+
+TEST(Evaluator, HelpStaysOnlyUntilTheNextKeyWhichActsAsWell) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // 'c' hides the help and shows the two images; 'y' hides it and answers.
+  const auto session = judge(temp, {'h', 'c', 'h', y}, scan(temp));
+  const std::vector<std::string>& overlays = session->display.overlays;
+  ASSERT_EQ(overlays.size(), 4u);
+  EXPECT_NE(overlays[0].find("Keys"), std::string::npos);
+  EXPECT_EQ(overlays[1], "");
+  EXPECT_EQ(overlays[2], overlays[0]);
+  EXPECT_EQ(overlays[3], "");
+  // The first view, 'c', then the next pair's first view.
+  EXPECT_EQ(session->display.pictures.size(), 3u);
+  const std::vector<std::string> lines = loopLines(session->console);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ">> Recording a match"), 1);
+}
+
+TEST(Evaluator, ZoomKeysReachTheWindowAndEveryNewPairOpensWhole) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  const auto session = judge(temp, {'+', keys::panLeft, y, '-', n}, scan(temp));
+  using Zoom = PictureDisplay::Zoom;
+  EXPECT_EQ(session->display.zoomSteps,
+            (std::vector<Zoom>{Zoom::whole, Zoom::in, Zoom::left, Zoom::whole, Zoom::out, Zoom::whole}));
+  const std::vector<std::string>& statuses = session->display.statuses;
+  EXPECT_NE(std::find_if(statuses.begin(), statuses.end(),
+                         [](const std::string& status) { return status.find("| zoom x2, 0: whole picture |") !=
+                                                                std::string::npos; }),
+            statuses.end());
+  EXPECT_EQ(readFile(session->resultsFolder + "L.csv"), "");
+}
+
+TEST(Evaluator, UndoPressedWhileThePairIsComputedOrFirstShownActsAtOnce) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  constexpr auto early = RecordingDisplay::typedAhead;
+  // 'y' on (a, a), then 'u' and 'y' before (a, b) has been on screen for
+  // the minimum view: the undo acts and the 'y' after it is dropped; (a, a)
+  // is judged again, 'n'.
+  const auto session = judge(temp, {y, early(u), early(y), n, y, y, y}, scan(temp), {}, std::chrono::milliseconds(250));
+  EXPECT_EQ(session->display.discardedKeys, (std::vector<int>{y}));
+  EXPECT_EQ(session->display.statuses.back().rfind("recorded", 0), 0u);
+  const std::vector<std::string> lines = loopLines(session->console);
+  // HARRIS's (a, a) twice, then KLT's when the script ends.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "Computing matches for L[a] and L[a]"), 3);
+  EXPECT_EQ(readFile(session->resultsFolder + "L.csv"), "HARRIS,a,b\na,0,1,\nb,1,1,\n");
 }
 
 TEST(Evaluator, ClosingTheWindowEndsTheSessionKeepingFinishedBlocks) {
@@ -387,7 +462,7 @@ std::unique_ptr<Session> judgeWithJournal(const TempFolder& temp, std::vector<in
   settings.resumePlan = resuming ? &resume.plan : nullptr;
   Evaluator tester(session->display, ResultsRecorder(ResultsRecorder::ExistingFolder{results}), settings);
   testing::internal::CaptureStdout();
-  session->finished = tester.run(imageFiles, folder);
+  session->finished = tester.run(imageFiles, listingOf(imageFiles, folder));
   session->console = testing::internal::GetCapturedStdout();
   session->resultsFolder = results;
   return session;

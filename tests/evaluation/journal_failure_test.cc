@@ -74,7 +74,7 @@ TEST(JournalFailure, NoAnswerIsTakenUntilTheJournalIsWrittenAgain) {
   };
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
                    journalled(session));
-  EXPECT_TRUE(tester.run(session.imageFiles, session.temp.string() + "/set"));
+  EXPECT_TRUE(tester.run(session.imageFiles, listingOf(session.imageFiles, session.temp.string() + "/set")));
   full.reset();
 
   EXPECT_EQ(noticesShown(display), 2);
@@ -95,7 +95,7 @@ TEST(JournalFailure, QuittingLeavesTheJournalAndTheFilesWithoutTheRefusedAnswer)
   const FileSizeLimit full(before.size() + 5);
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
                    journalled(session));
-  EXPECT_FALSE(tester.run(session.imageFiles, session.temp.string() + "/set"));
+  EXPECT_FALSE(tester.run(session.imageFiles, listingOf(session.imageFiles, session.temp.string() + "/set")));
   EXPECT_EQ(display.keysPlayed(), 2u);
   EXPECT_EQ(readFile(session.journalPath()), before);
   EXPECT_FALSE(fs::exists(session.temp.file("results/run/L.csv")));
@@ -105,7 +105,7 @@ namespace {
 
 class FailingDisplay : public RecordingDisplay {
  public:
-  void show(const cv::Mat&, int) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
+  void show(const cv::Mat&, int, double) override { throw cv::Exception(cv::Error::StsNoMem, "out of memory", "show", "", 0); }
 };
 
 }  // namespace
@@ -118,7 +118,7 @@ TEST(PairFailure, EndsTheRunWithAnErrorNamingThePair) {
   Evaluator tester(display, ResultsRecorder(ResultsRecorder::ExistingFolder{session.temp.file("results/run")}),
                    journalled(session));
   try {
-    tester.run(session.imageFiles, session.temp.string() + "/set");
+    tester.run(session.imageFiles, listingOf(session.imageFiles, session.temp.string() + "/set"));
     FAIL() << "the error was swallowed";
   } catch (const std::runtime_error& error) {
     const std::string path = session.temp.string() + "/set/L/a.png";

@@ -16,11 +16,11 @@ TEST(EvidenceCsv, ARowHoldsEveryColumnInTheAgreedOrder) {
   evidence.fundamentalInliers = 93;
   evidence.groundTruth = GroundTruthEvidence{{70, 88, 91}, 1.23456};
   const CsvRow row = evidenceRow(bridgePair, evidence, {12.3456, 2500.0004});
-  EXPECT_EQ(csvLine(evidenceHeader()),
+  EXPECT_EQ(csvRecord(evidenceHeader()),
             "landmark,system,row_image,column_image,row_keypoints,column_keypoints,ratio_matches,"
             "filtered_matches,ransac_threshold_px,homography_inliers,fundamental_inliers,gt_correct_1px,"
             "gt_correct_3px,gt_correct_5px,gt_corner_error_px,compute_ms,on_screen_ms,answer,taken_back\r\n");
-  EXPECT_EQ(csvLine(row), "bridge,SIFT,a,b,412,398,120,97,3.000,90,93,70,88,91,1.235,12.346,2500.000,1,0\r\n");
+  EXPECT_EQ(csvRecord(row), "bridge,SIFT,a,b,412,398,120,97,3.000,90,93,70,88,91,1.235,12.346,2500.000,1,0\r\n");
 }
 
 TEST(EvidenceCsv, CellsWithoutAValueAreEmpty) {
@@ -44,51 +44,7 @@ TEST(EvidenceCsv, CellsWithoutAValueAreEmpty) {
   };
   AnsweredPair mismatch = bridgePair;
   mismatch.isMatch = false;
-  for (const Case& c : cases) EXPECT_EQ(csvLine(evidenceRow(mismatch, c.evidence, {0.5, 1})), c.line) << c.what;
-}
-
-TEST(EvidenceCsv, NamesAreQuotedAsRfc4180AsksAndReadBack) {
-  struct Case {
-    std::string name;
-    std::string cell;
-  };
-  const Case cases[] = {{"plain", "plain"},
-                        {"with,comma", "\"with,comma\""},
-                        {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                        {"two\r\nlines", "\"two\r\nlines\""},
-                        {"line\nfeed", "\"line\nfeed\""},
-                        {"", ""}};
-  for (const Case& c : cases) {
-    const CsvRow row = {c.name, "x"};
-    const std::string line = csvLine(row);
-    EXPECT_EQ(line, c.cell + ",x\r\n");
-    const CsvText read = parseCsv(line + line);
-    EXPECT_FALSE(read.tornLastLine) << c.name;
-    ASSERT_EQ(read.rows.size(), 2u) << c.name;
-    EXPECT_EQ(read.rows[0], row);
-    EXPECT_EQ(read.rows[1], row);
-  }
-}
-
-TEST(EvidenceCsv, ALineCutShortIsTornAndLeftOut) {
-  const std::string whole = "a,b\r\n";
-  struct Case {
-    std::string text;
-    std::size_t rows;
-    bool torn;
-  };
-  const Case cases[] = {{"", 0, false},
-                        {whole, 1, false},
-                        {whole + "c", 1, true},
-                        {whole + "c,", 1, true},
-                        {whole + "c,d\r", 1, true},
-                        {whole + "\"open\r\n", 1, true},
-                        {whole + whole, 2, false}};
-  for (const Case& c : cases) {
-    const CsvText read = parseCsv(c.text);
-    EXPECT_EQ(read.rows.size(), c.rows) << c.text;
-    EXPECT_EQ(read.tornLastLine, c.torn) << c.text;
-  }
+  for (const Case& c : cases) EXPECT_EQ(csvRecord(evidenceRow(mismatch, c.evidence, {0.5, 1})), c.line) << c.what;
 }
 
 TEST(EvidenceCsv, ARowGivesBackItsPairAndAnswer) {
@@ -99,7 +55,7 @@ TEST(EvidenceCsv, ARowGivesBackItsPairAndAnswer) {
   EXPECT_FALSE(isTakenBack(row));
   setTakenBack(row, true);
   EXPECT_TRUE(isTakenBack(row));
-  EXPECT_EQ(csvLine(row).substr(csvLine(row).size() - 6), ",1,1\r\n");
+  EXPECT_EQ(csvRecord(row).substr(csvRecord(row).size() - 6), ",1,1\r\n");
 
   CsvRow shortRow(row.begin(), row.end() - 1);
   EXPECT_FALSE(answeredPairOfRow(shortRow, read));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "results/durable_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,10 +20,10 @@ PairEvidence someEvidence(int filtered) {
 std::string line(const AnsweredPair& answered, int filtered, bool takenBack = false) {
   CsvRow row = evidenceRow(answered, someEvidence(filtered), {1.5, 20});
   setTakenBack(row, takenBack);
-  return csvLine(row);
+  return csvRecord(row);
 }
 
-const std::string header = csvLine(evidenceHeader());
+const std::string header = csvRecord(evidenceHeader());
 
 std::unique_ptr<EvidenceLog> newLog(const std::string& path) {
   std::string error;
@@ -74,7 +73,7 @@ TEST(EvidenceLog, RowsAreAppendedAndAnUndoMarksTheRowItTakesBack) {
   }
   EXPECT_EQ(readFile(path), header + line(pair("a", "a", true), 5) + line(pair("a", "b", false), 6, true) +
                                 line(pair("a", "b", true), 7));
-  EXPECT_FALSE(std::filesystem::exists(replacementCopyOf(path)));
+  EXPECT_EQ(copiesLeftBeside(path), 0);
 }
 
 TEST(EvidenceLog, AnExistingFileIsNeverOverwritten) {

@@ -36,12 +36,13 @@ struct Row {
 };
 
 std::vector<Row> rowsOf(const std::string& path) {
-  const CsvText csv = parseCsv(readFile(path));
-  EXPECT_FALSE(csv.tornLastLine);
-  EXPECT_EQ(csv.rows.at(0), evidenceHeader());
+  const CsvText csv = readCsv(readFile(path));
+  EXPECT_FALSE(csv.lastRecordUnended);
+  EXPECT_FALSE(csv.fault);
+  EXPECT_EQ(csv.records.at(0).fields, evidenceHeader());
   std::vector<Row> rows;
-  for (std::size_t i = 1; i < csv.rows.size(); ++i) {
-    const CsvRow& r = csv.rows[i];
+  for (std::size_t i = 1; i < csv.records.size(); ++i) {
+    const CsvRow& r = csv.records[i].fields;
     rows.push_back({r[1], r[2], r[3], std::stoi(r[7]), r[9], r[11], r[13], r[14], r[17], r[18]});
   }
   return rows;
@@ -67,7 +68,7 @@ SessionRun judge(const TempFolder& temp, RecordingDisplay& display, const Ground
   Evaluator tester(display, std::move(recorder), settings);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  run.finished = tester.run(imageFiles, temp.string() + "/set");
+  run.finished = tester.run(imageFiles, listingOf(imageFiles, temp.string() + "/set"));
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
   return run;
@@ -167,8 +168,9 @@ TEST(SessionEvidence, ThePanelIsHiddenUntilAskedForAndStaysUntilAskedAgain) {
   EXPECT_TRUE(showsEvidence(second.back())) << second.back();
   EXPECT_TRUE(showsEvidence(third.front())) << third.front();
   EXPECT_FALSE(showsEvidence(third.back())) << third.back();
-  // First on the line, so that a narrow window still shows it.
-  EXPECT_EQ(second.back().rfind("evidence: H inliers ", 0), 0u) << second.back();
+  // After the last action, the place and the view, where the window's
+  // status lines have room for it.
+  EXPECT_NE(second.back().find(" | evidence: H inliers "), std::string::npos) << second.back();
 }
 
 TEST(SessionEvidence, TheRansacViewDrawsTheFilteredMatchesInTheTwoColours) {

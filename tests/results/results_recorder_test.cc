@@ -1,10 +1,13 @@
 #include "results/results_recorder.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "results/landmark_block.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
 
@@ -12,17 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void recordRow(ResultsRecorder& recorder, const std::string& rowName, const std::vector<bool>& answers) {
-  recorder.writeRowName(rowName);
-  for (bool answer : answers) recorder.recordResult(answer);
-  recorder.endRow();
-}
-
-// Buffers the block of system for a landmark of the one image a.
-void bufferOneImageBlock(ResultsRecorder& recorder, const std::string& system, bool answer) {
-  recorder.writeSystemName(system);
-  recorder.writeImageNames({"a"});
-  recordRow(recorder, "a", {answer});
+// The block of system for a landmark of the one image a.
+std::string oneImageBlock(const std::string& system, bool answer) {
+  return LandmarkBlock(system, {"a"}, {answer}).text();
 }
 
 }  // namespace
@@ -45,39 +40,69 @@ TEST(ResultsRecorder, ExistingBaseFolderIsReused) {
   EXPECT_EQ(readFile(temp.path() / "results/keep.txt"), "kept");
 }
 
-TEST(ResultsRecorder, ReportsAFolderThatCannotBeCreated) {
+struct BlockedFolderCase {
+  const char* what;
+  // Puts something where the base folder should be; false when this
+  // process cannot be kept from writing there (root writes anywhere).
+  bool (*block)(const TempFolder& temp, const fs::path& base);
+  std::string reason;  // after the base folder's path
+};
+
+void PrintTo(const BlockedFolderCase& c, std::ostream* out) { *out << c.what; }
+
+class BlockedResultsFolder : public testing::TestWithParam<BlockedFolderCase> {};
+
+TEST_P(BlockedResultsFolder, SaysWhyItCannotBeCreated) {
   TempFolder temp;
-  temp.write("blocker", "a file where the base folder should be");
-  ResultsRecorder recorder(temp.string() + "/blocker/");
+  const fs::path base = temp.path() / "parent" / "results";
+  fs::create_directory(base.parent_path());
+  if (!GetParam().block(temp, base)) GTEST_SKIP() << "this process writes into read-only folders";
+  const ResultsRecorder recorder(base.string() + "/");
   EXPECT_FALSE(recorder.hasResultsFolder());
+  EXPECT_EQ(recorder.folderError, GetParam().reason.empty() ? std::string("Permission denied")
+                                                            : base.string() + GetParam().reason);
+  fs::permissions(base.parent_path(), fs::perms::owner_all);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    InTheWay, BlockedResultsFolder,
+    testing::Values(
+        BlockedFolderCase{"AFile",
+                          [](const TempFolder& temp, const fs::path&) {
+                            temp.write("parent/results", "in the way");
+                            return true;
+                          },
+                          " is a file, not a folder"},
+        BlockedFolderCase{"ADanglingLink",
+                          [](const TempFolder&, const fs::path& base) {
+                            fs::create_symlink("gone", base);
+                            return true;
+                          },
+                          " is a symbolic link to nothing (No such file or directory)"},
+        BlockedFolderCase{"AReadOnlyParent",
+                          [](const TempFolder&, const fs::path& base) {
+                            fs::permissions(base.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+                            return ::access(base.parent_path().c_str(), W_OK) != 0;
+                          },
+                          ""}),
+    [](const testing::TestParamInfo<BlockedFolderCase>& info) { return std::string(info.param.what); });
 
 // Landmark Tower with a, b, c: HARRIS answered plainly, KLT with an undo in
 // row b (y, n, undo, y, n).
 TEST(ResultsRecorder, WritesTheTowerExampleToTheByte) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("Tower");
-  recorder.writeSystemName("HARRIS");
-  recorder.writeImageNames({"a", "b", "c"});
-  recordRow(recorder, "a", {true, false, false});
-  recordRow(recorder, "b", {false, true, true});
-  recordRow(recorder, "c", {false, false, true});
-  recorder.appendToFile();
+  const std::vector<std::string> names = {"a", "b", "c"};
+  recorder.appendBlock("Tower", LandmarkBlock("HARRIS", names, {true, false, false, false, true, true, false, false,
+                                                                true}).text());
   EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"), "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n");
 
-  recorder.writeSystemName("KLT");
-  recorder.writeImageNames({"a", "b", "c"});
-  recordRow(recorder, "a", {true, true, false});
-  recorder.writeRowName("b");
-  recorder.recordResult(true);
-  recorder.recordResult(false);
-  recorder.undoLastResult();
-  recorder.recordResult(true);
-  recorder.recordResult(false);
-  recorder.endRow();
-  recordRow(recorder, "c", {false, false, true});
-  recorder.appendToFile();
+  LandmarkBlock klt("KLT", names, {true, true, false});
+  klt.record(true);
+  klt.record(false);
+  klt.undo();
+  for (const bool answer : {true, false, false, false, true}) klt.record(answer);
+  recorder.appendBlock("Tower", klt.text());
 
   EXPECT_EQ(readFile(recorder.resultsFolder + "Tower.csv"),
             "HARRIS,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n"
@@ -87,35 +112,8 @@ TEST(ResultsRecorder, WritesTheTowerExampleToTheByte) {
 TEST(ResultsRecorder, OneImageLandmarkAndTheEmptyLandmarkName) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("");
-  recorder.writeSystemName("HARRIS");
-  recorder.writeImageNames({"a"});
-  recordRow(recorder, "a", {true});
-  recorder.appendToFile();
+  recorder.appendBlock("", oneImageBlock("HARRIS", true));
   EXPECT_EQ(readFile(recorder.resultsFolder + ".csv"), "HARRIS,a\na,1,\n");
-}
-
-TEST(ResultsRecorder, UndoAfterTheFirstJudgementLeavesTheRowName) {
-  TempFolder temp;
-  ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  recorder.writeRowName("b");
-  recorder.recordResult(true);
-  recorder.undoLastResult();
-  recorder.appendToFile();
-  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "b,");
-}
-
-TEST(ResultsRecorder, UndoOnAShortBufferChangesNothing) {
-  TempFolder temp;
-  ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  recorder.recordResult(true);
-  recorder.undoLastResult();  // empties the buffer
-  recorder.undoLastResult();  // nothing left to remove
-  recorder.writeRowName("x");
-  recorder.appendToFile();
-  EXPECT_EQ(readFile(recorder.resultsFolder + "L.csv"), "x,");
 }
 
 TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
@@ -127,13 +125,7 @@ TEST(ResultsRecorder, TwoRecordersInOneSecondShareTheFolderAndAppend) {
     first = a.resultsFolder;
     second = b.resultsFolder;
     if (first != second) continue;  // the clock ticked between the two
-    for (ResultsRecorder* r : {&a, &b}) {
-      r->setLandmark("L");
-      r->writeSystemName("HARRIS");
-      r->writeImageNames({"a"});
-      recordRow(*r, "a", {r == &a});
-      r->appendToFile();
-    }
+    for (ResultsRecorder* r : {&a, &b}) r->appendBlock("L", oneImageBlock("HARRIS", r == &a));
   } while (first != second);
   EXPECT_EQ(readFile(first + "L.csv"), "HARRIS,a\na,1,\nHARRIS,a\na,0,\n");
 }
@@ -143,19 +135,16 @@ TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReportedKeptAndWrittenLater) {
   ResultsRecorder recorder(temp.string() + "/");
   const std::string file = recorder.resultsFolder + "L.csv";
   fs::create_directories(file);  // a folder where the file should go
-  recorder.setLandmark("L");
-  bufferOneImageBlock(recorder, "HARRIS", true);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(recorder.appendToFile());
+  EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("HARRIS", true)));
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find(file + " is a folder, not a regular file"), std::string::npos) << error;
   EXPECT_TRUE(recorder.hasKeptBlocks());
 
   // The next block waits behind the first, so that the file keeps the
   // systems' order.
-  bufferOneImageBlock(recorder, "KLT", false);
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(recorder.appendToFile());
+  EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("KLT", false)));
   testing::internal::GetCapturedStderr();
 
   fs::remove(file);
@@ -167,39 +156,15 @@ TEST(ResultsRecorder, ABlockThatCannotBeWrittenIsReportedKeptAndWrittenLater) {
 TEST(ResultsRecorder, ABlockCutShortByAFullDiskLeavesNoPartOfItInTheFile) {
   TempFolder temp;
   ResultsRecorder recorder(temp.string() + "/");
-  recorder.setLandmark("L");
-  bufferOneImageBlock(recorder, "HARRIS", true);
-  ASSERT_TRUE(recorder.appendToFile());
+  ASSERT_TRUE(recorder.appendBlock("L", oneImageBlock("HARRIS", true)));
   const std::string file = recorder.resultsFolder + "L.csv";
-  bufferOneImageBlock(recorder, "KLT", false);
   {
     const FileSizeLimit full(fs::file_size(file) + 5);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(recorder.appendToFile());
+    EXPECT_FALSE(recorder.appendBlock("L", oneImageBlock("KLT", false)));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\n");
   }
   EXPECT_TRUE(recorder.writeKeptBlocks());
   EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\nKLT,a\na,0,\n");
 }
-
-class LandmarkFileName : public testing::TestWithParam<std::pair<std::string, bool>> {};
-
-TEST_P(LandmarkFileName, CanBeCreatedOrSaysWhyNot) {
-  TempFolder temp;
-  const ResultsRecorder recorder(temp.string() + "/");
-  const auto& [landmark, creatable] = GetParam();
-  std::string error;
-  EXPECT_EQ(recorder.canCreateFileFor(landmark, error), creatable) << error;
-  if (!creatable) {
-    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
-  }
-  // The probe leaves nothing behind.
-  EXPECT_TRUE(fs::is_empty(recorder.resultsFolder));
-}
-
-// 251 bytes and ".csv" are the most a name may have on common file systems.
-INSTANTIATE_TEST_SUITE_P(Names, LandmarkFileName,
-                         testing::Values(std::make_pair(std::string("bridge"), true), std::make_pair(std::string(), true),
-                                         std::make_pair(std::string(251, 'x'), true),
-                                         std::make_pair(std::string(252, 'x'), false)));

@@ -8,7 +8,9 @@
 
 #include "views/correspondence_pictures.h"
 #include "views/recording_display.h"
+#include "views/shown_marks.h"
 #include "views/test_pictures.h"
+#include "views/window_keys.h"
 
 namespace {
 
@@ -114,39 +116,62 @@ TEST(CorrespondenceViewer, MarksTheSeamAtTheFirstImagesWidthInEveryView) {
   EXPECT_EQ(display.seamColumns, (std::vector<int>{40, 40, placeholderWidth}));
 }
 
-TEST(CorrespondenceViewer, DrawsHeavierMarksWhenTheWindowShrinksThePicture) {
-  const Pair pair;
+TEST(CorrespondenceViewer, DrawsThinMarksAtTheScaleTheWindowShowsThePair) {
+  Pair pair;  // large enough to show its few marks apart at half size
+  pair.first = cv::Mat(300, 400, CV_8UC1, cv::Scalar(60));
+  pair.second = cv::Mat(200, 500, CV_8UC1, cv::Scalar(90));
   RecordingDisplay display;
-  display.shrink = 0.3;
+  display.shrink = 0.5;
   CorrespondenceViewer viewer(display);
 
   viewer.showAllMatches(pair.first, pair.second, pair.matches, 200);
   viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 200);
-  viewer.showFilteredMatches(pair.first, pair.second, pair.matches, pair.dispgrad, 1.0, 2.0, 200);
-  viewer.showMatchesByFilter(pair.first, pair.second, pair.matches, pair.dispgrad, 1.0, 2.0);
 
-  ASSERT_EQ(display.pictures.size(), 4u);
-  EXPECT_TRUE(samePixels(display.pictures[0], allMatchesPicture(pair.first, pair.second, pair.matches, 200, 4)));
-  EXPECT_TRUE(samePixels(display.pictures[1],
-                         keypointsPicture(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 200, 4)));
-  EXPECT_TRUE(samePixels(display.pictures[2], filteredMatchesPicture(pair.first, pair.second, pair.matches,
-                                                                     pair.dispgrad, 1.0, 2.0, 200, 4)));
-  EXPECT_TRUE(samePixels(display.pictures[3], matchesByFilterPicture(pair.first, pair.second, pair.matches,
-                                                                     pair.dispgrad, 1.0, 2.0, 4)));
-  // The window was asked about the composed size of the pair.
-  EXPECT_EQ(display.askedSizes.front(), cv::Size(90, 30));
+  const cv::Mat first = scaledImage(pair.first, 0.5);
+  const cv::Mat second = scaledImage(pair.second, 0.5);
+  ASSERT_EQ(display.pictures.size(), 2u);
+  EXPECT_TRUE(samePixels(display.pictures[0],
+                         allMatchesPicture(first, second, scaledMatches(pair.matches, 0.5), 200)));
+  EXPECT_TRUE(samePixels(display.pictures[1], keypointsPicture(first, scaledKeypoints(pair.keypoints1, 0.5), second,
+                                                               scaledKeypoints(pair.keypoints2, 0.5), 200)));
+  EXPECT_EQ(display.scales, (std::vector<double>{0.5, 0.5}));
+  EXPECT_EQ(display.seamColumns, (std::vector<int>{200, 200}));
+  // The window was asked about the full size of the pair.
+  EXPECT_EQ(display.askedSizes.front(), cv::Size(900, 300));
+  EXPECT_EQ(display.statuses.back().find("showing"), std::string::npos);
+}
+
+TEST(CorrespondenceViewer, ShowsOnlyAsManyMarksAsAShrunkPairCanShowApartAndSaysSo) {
+  const cv::Mat first(200, 300, CV_8UC1, cv::Scalar(60));
+  std::vector<Match> matches;
+  for (int i = 0; i < 1000; ++i) matches.emplace_back(cv::Point2f(i % 300, i % 200), cv::Point2f(i % 300, i % 200));
+  RecordingDisplay display;
+  display.shrink = 0.5;  // 300 x 100 shown: room for 18 matches
+  CorrespondenceViewer viewer(display);
+
+  viewer.showAllMatches(first, first, matches, 255);
+  EXPECT_NE(display.statuses.back().find("| showing 18 of 1,000 matches, every 56th (a: all) |"), std::string::npos)
+      << display.statuses.back();
+  const cv::Mat scaled = scaledImage(first, 0.5);
+  EXPECT_TRUE(samePixels(display.pictures.back(),
+                         allMatchesPicture(scaled, scaled, scaledMatches(everyStep(matches, 56), 0.5), 255)));
+
+  viewer.toggleAllMarks();
+  viewer.showAllMatches(first, first, matches, 255);
+  EXPECT_EQ(display.statuses.back().find("showing"), std::string::npos) << display.statuses.back();
+  EXPECT_TRUE(samePixels(display.pictures.back(), allMatchesPicture(scaled, scaled, scaledMatches(matches, 0.5), 255)));
 }
 
 TEST(CorrespondenceViewer, EveryViewBringsTitleAndStatusUpToDate) {
   const Pair pair;
   RecordingDisplay display;
   CorrespondenceViewer viewer(display);
-  viewer.status.place = {"bridge", 1, 1, "SIFT", "a", "b", 2, 4};
+  viewer.status.place = {"bridge", 1, 1, "SIFT", 3, 4, "a", "b", 2, 4, 10, 16};
 
   viewer.showKeypoints(pair.first, pair.keypoints1, pair.second, pair.keypoints2, 120);
 
   ASSERT_FALSE(display.titles.empty());
-  EXPECT_EQ(display.titles.back(), "Correspond: bridge, SIFT, a x b, pair 2/4, landmark 1/1");
+  EXPECT_EQ(display.titles.back(), "Correspond: bridge 1/1, SIFT 3/4, a x b, pair 2/4, 62% of the session");
   ASSERT_FALSE(display.statuses.empty());
   EXPECT_NE(display.statuses.back().find("view k: keypoints | marks grey 120"), std::string::npos)
       << display.statuses.back();
@@ -160,8 +185,9 @@ TEST(CorrespondenceViewer, HelpIsShownAndHiddenInTurnAndListsEveryKey) {
   viewer.toggleHelp();
 
   ASSERT_EQ(display.overlays.size(), 2u);
-  for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
-    EXPECT_NE(display.overlays[0].find(key), std::string::npos) << key;
+  for (const WindowKey& key : windowKeys) {
+    EXPECT_NE(display.overlays[0].find(std::string(key.name) + "\t" + key.what + "\n"), std::string::npos)
+        << key.name;
   }
   EXPECT_EQ(display.overlays[1], "");
 }

@@ -4,28 +4,58 @@
 
 namespace {
 
-const PairPlace bridgePair{"bridge", 1, 2, "HARRIS", "a", "b", 2, 4};
+// Pair 2 of 4 of SIFT's block of bridge; 37 of the session's 100 pairs are
+// answered.
+const PairPlace bridgePair{"bridge", 1, 2, "SIFT", 3, 4, "a", "b", 2, 4, 37, 100};
 
-TEST(WindowTitle, StartsWithTheWindowNameAndNamesThePlace) {
-  EXPECT_EQ(windowTitle(bridgePair), "Correspond: bridge, HARRIS, a x b, pair 2/4, landmark 1/2");
-  EXPECT_EQ(windowTitle(PairPlace{}), "Correspond");
-}
-
-TEST(StatusLine, AddsViewMarksLastActionAndExtraText) {
+WindowStatus statusAt(const PairPlace& place) {
   WindowStatus status;
-  status.place = bridgePair;
+  status.place = place;
   status.view = "d: filtered matches";
   status.greyLevel = 125;
+  return status;
+}
+
+TEST(WindowTitle, NamesLandmarkSystemPairAndTheSessionsShare) {
+  EXPECT_EQ(windowTitle(statusAt(bridgePair)), "Correspond: bridge 1/2, SIFT 3/4, a x b, pair 2/4, 37% of the session");
+  EXPECT_EQ(windowTitle(WindowStatus{}), "Correspond");
+}
+
+TEST(WindowTitle, SaysWhichPairIsBeingComputed) {
+  WindowStatus status = statusAt(bridgePair);
+  status.busy = true;
+  EXPECT_EQ(windowTitle(status), "Correspond: computing SIFT a x b ...");
+}
+
+TEST(WindowTitle, TheSessionsShareIsRoundedDownSoThat100MeansDone) {
+  PairPlace place = bridgePair;
+  place.pairsBefore = 99;
+  EXPECT_NE(windowTitle(statusAt(place)).find(", 99% of the session"), std::string::npos);
+  place.sessionPairCount = 0;
+  EXPECT_NE(windowTitle(statusAt(place)).find(", 0% of the session"), std::string::npos);
+}
+
+TEST(StatusLine, StartsWithTheLastActionThenThePlaceThenWhatIsShown) {
+  WindowStatus status = statusAt(bridgePair);
   EXPECT_EQ(statusLine(status),
-            "bridge | HARRIS | a x b | pair 2/4 | landmark 1/2 | view d: filtered matches | marks grey 125 | h: help");
+            "bridge 1/2 | SIFT 3/4 | a x b | pair 2/4 | 37% of the session | view d: filtered matches | "
+            "marks grey 125 | h: help");
 
   status.colourMarks = true;
   status.lastAction = recordedAction(true, "a", "a");
   status.extra = "evidence: 12 inliers";
+  status.zoom = 4;
   EXPECT_EQ(statusLine(status),
-            "evidence: 12 inliers | bridge | HARRIS | a x b | pair 2/4 | landmark 1/2 | view d: filtered matches | "
-            "marks grey 125, colour mode: in f blue passes the filter, orange is rejected | recorded match for a -> a "
-            "| h: help");
+            "recorded match for a -> a | bridge 1/2 | SIFT 3/4 | a x b | pair 2/4 | 37% of the session | "
+            "view d: filtered matches | marks grey 125 | colour mode: in f blue passes the filter, orange is rejected "
+            "| evidence: 12 inliers | zoom x4, 0: whole picture | h: help");
+}
+
+TEST(StatusLine, WhileBusyAcknowledgesTheAnswerAndNamesThePairComputed) {
+  WindowStatus status = statusAt(bridgePair);
+  status.busy = true;
+  status.lastAction = recordedAction(false, "a", "a");
+  EXPECT_EQ(statusLine(status), "recorded mismatch for a -> a | computing SIFT a x b ...");
 }
 
 TEST(StatusLine, NamesTheLastActions) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include "features/surf/orientation.h"
 
 namespace {
@@ -27,6 +29,7 @@ using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
 // half as much, for descriptors of the coarser keypoints a few thousandths
 // (L2) further from the reference's.
 constexpr int kLeastSamplesPerCell = 4;
+constexpr int kLargestExtent = 1 << 24;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
 
@@ -69,11 +72,49 @@ inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, flo
       cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
 }
 
-// The means of `window` (extent x extent, 8-bit) over kPatchSide x
-// kPatchSide equal cells, rounded to 8 bits as cv::resize's INTER_AREA
-// rounds them: where the cells are whole blocks of pixels, the block sums
-// rounded half up; otherwise each pixel shared among the cells it overlaps,
-// the weighted sums rounded to the nearest.
+// bilinearInside at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
+// for u = 0, 1, ... four at a time, with the same operations in the same
+// order; returns the first u left to do.
+int interpolateInside(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
+                      int count, uint8_t* out) {
+  int u = 0;
+#if CV_SIMD128
+  const cv::v_float32x4 startX = cv::v_setall_f32(rowX), startY = cv::v_setall_f32(rowY);
+  const cv::v_float32x4 alongX = cv::v_setall_f32(cosine), alongY = cv::v_setall_f32(sine);
+  const cv::v_float32x4 one = cv::v_setall_f32(1.0f);
+  const int stride = static_cast<int>(grey.step);
+  for (; u + 4 <= count; u += 4) {
+    const cv::v_float32x4 offset = cv::v_load(offsets + u);
+    const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
+    const cv::v_int32x4 x0 = cv::v_trunc(x), y0 = cv::v_trunc(y);
+    const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
+    int xs[4], ys[4];
+    cv::v_store(xs, x0);
+    cv::v_store(ys, y0);
+    float p00[4], p01[4], p10[4], p11[4];
+    for (int k = 0; k < 4; ++k) {
+      const uint8_t* p = grey.data + ys[k] * stride + xs[k];
+      p00[k] = p[0];
+      p01[k] = p[1];
+      p10[k] = p[stride];
+      p11[k] = p[stride + 1];
+    }
+    const cv::v_float32x4 top = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
+    const cv::v_float32x4 bottom = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
+    int values[4];
+    cv::v_store(values, cv::v_round((one - fy) * top + fy * bottom));
+    for (int k = 0; k < 4; ++k) out[u + k] = static_cast<uint8_t>(values[k]);
+  }
+#endif
+  return u;
+}
+
+// The means over kPatchSide x kPatchSide equal cells of an extent x extent
+// window given as 8-bit samples, one per step x step pixels, rounded to 8
+// bits as cv::resize's INTER_AREA rounds them: where the cells are whole
+// blocks of samples, the block sums rounded half up; otherwise each sample
+// shared among the cells its pixels overlap, the weighted sums rounded to
+// the nearest.
 void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, Patch& patch) {
   if (step == 1 && extent % kPatchSide == 0) {
     const int block = extent / kPatchSide, area = block * block;
@@ -89,31 +130,38 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
     }
     return;
   }
-  // Each sample's share in the cell it starts in, the rest going to the next.
+  // Per cell, the run of samples whose pixels overlap it and the number of
+  // their pixels inside it.
   const double cell = static_cast<double>(extent) / kPatchSide;
   const int samples = (extent + step - 1) / step;
-  std::vector<int> first(samples);
-  std::vector<float> share(samples), rest(samples);
-  for (int m = 0; m < samples; ++m) {
-    const int start = m * step, length = std::min(step, extent - start);
-    first[m] = std::min(static_cast<int>(start / cell), kPatchSide - 1);
-    const double inFirst =
-        first[m] == kPatchSide - 1 ? length : std::min<double>(length, (first[m] + 1) * cell - start);
-    share[m] = static_cast<float>(inFirst);
-    rest[m] = static_cast<float>(length - inFirst);
+  std::array<int, kPatchSide> firstSample, lastSample;
+  std::vector<float> overlaps;
+  std::array<int, kPatchSide + 1> overlapStart;
+  for (int i = 0; i < kPatchSide; ++i) {
+    const double begin = i * cell, end = i == kPatchSide - 1 ? extent : (i + 1) * cell;
+    firstSample[i] = static_cast<int>(begin / step);
+    lastSample[i] = std::min(samples - 1, static_cast<int>(std::ceil(end / step)) - 1);
+    overlapStart[i] = static_cast<int>(overlaps.size());
+    for (int m = firstSample[i]; m <= lastSample[i]; ++m) {
+      const double from = std::max<double>(begin, m * step), to = std::min<double>(end, std::min(extent, (m + 1) * step));
+      overlaps.push_back(static_cast<float>(std::max(0.0, to - from)));
+    }
   }
+  overlapStart[kPatchSide] = static_cast<int>(overlaps.size());
   std::array<float, kPatchSide * kPatchSide> sums{};
   std::array<float, kPatchSide> rowSums;
   for (int v = 0; v < samples; ++v) {
-    rowSums.fill(0);
     const uint8_t* row = &window[v * samples];
-    for (int u = 0; u < samples; ++u) {
-      rowSums[first[u]] += share[u] * row[u];
-      if (rest[u] > 0) rowSums[first[u] + 1] += rest[u] * row[u];
-    }
     for (int i = 0; i < kPatchSide; ++i) {
-      sums[first[v] * kPatchSide + i] += share[v] * rowSums[i];
-      if (rest[v] > 0) sums[(first[v] + 1) * kPatchSide + i] += rest[v] * rowSums[i];
+      const float* weight = &overlaps[overlapStart[i]];
+      float sum = 0;
+      for (int m = firstSample[i]; m <= lastSample[i]; ++m) sum += *weight++ * row[m];
+      rowSums[i] = sum;
+    }
+    for (int j = 0; j < kPatchSide; ++j) {
+      if (v < firstSample[j] || v > lastSample[j]) continue;
+      const float weight = overlaps[overlapStart[j] + v - firstSample[j]];
+      for (int i = 0; i < kPatchSide; ++i) sums[j * kPatchSide + i] += weight * rowSums[i];
     }
   }
   const float inverseArea = static_cast<float>(1 / (cell * cell));
@@ -125,7 +173,11 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
 // 8-bit cells.
 void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
   const float s = surfScale(keypoint.size);
-  const int extent = std::max(kPatchSide, static_cast<int>(kPatchSide * s));
+  // A keypoint handed in may be of any size; beyond kLargestExtent pixels
+  // (far beyond any image) the window is sampled as if of that extent, so
+  // that the pixel counts stay within int.
+  const int extent =
+      static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
   const float origin = -(extent - 1) / 2.0f;
   // Every sample lies within this distance of the keypoint; inside the
   // image by more than that (and a pixel for the interpolation), no sample
@@ -147,8 +199,9 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
     const float b = offsets[v];
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
     if (inside) {
-      for (int u = 0; u < samples; ++u)
-        out[u] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
+      const int u = interpolateInside(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
+      for (int w = u; w < samples; ++w)
+        out[w] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
     } else {
       for (int u = 0; u < samples; ++u)
         out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);

@@ -6,12 +6,13 @@
 // With s = 1.2 * size / 9 (size in whole pixels, as detected): the window of
 // side 21s centred on the keypoint and turned to its angle is sampled at
 // floor(21s) x floor(21s) whole pixels of its own frame (bilinear
-// interpolation, the image's border pixels repeated outside it) and
-// averaged into 21 x 21 equal cells. Differences of two by two neighbouring
-// cells give 20 x 20 Haar responses of side 2s in the window's frame (du
-// along the keypoint's direction, dv across it), weighted by a Gaussian of
-// sigma 3.3s centred on the keypoint; they form 4 x 4 sub-regions of 5 x 5,
-// row by row of the window. Per sub-region:
+// interpolation rounded to 8 bits, the image's border pixels repeated
+// outside it) and averaged into 21 x 21 equal cells, again rounded to 8 bits.
+// Differences of two by two neighbouring cells give 20 x 20 Haar responses
+// of side 2s in the window's frame (du along the keypoint's direction, dv
+// across it), weighted by a Gaussian of sigma 3.3s centred on the keypoint;
+// they form 4 x 4 sub-regions of 5 x 5, row by row of the window. Per
+// sub-region:
 // - 64 values: sum du, sum |du|, sum dv, sum |dv|;
 // - 128 values (extended): sum du, sum |du| where dv >= 0, the same where
 //   dv < 0, then sum dv, sum |dv| where du >= 0, the same where du < 0.
@@ -20,10 +21,15 @@
 // Where this parts from the paper: the paper takes Haar wavelets of side 2s
 // at 20 x 20 points s apart, on the integral image, and does not fix the
 // order of the extended sums. The reference's descriptors show the order
-// above and responses of a resampled, turned patch: on the photographs we
-// measured, its region sums and these differ by about 1% (the paper's
-// wavelets at the nearest pixels differ by 10%, the same blended between
-// pixels by 4%), so that most descriptors lie within 0.1 of the reference's.
+// above and the responses of a resampled, turned 8-bit patch: the paper's
+// wavelets at the nearest pixels leave its region sums 10% away, the same
+// blended between pixels 4%, the patch without the rounding 1%; with it,
+// the descriptors of the reference's keypoints lie 0.003 (median L2) from
+// its own on the photographs we measured.
+//
+// Where this parts from the reference: cells wider than 7 pixels (s >= 8,
+// the coarse octaves) are averaged from a sample every few pixels rather
+// than every pixel, which halves the cost (descriptor.cc).
 
 #include <vector>
 

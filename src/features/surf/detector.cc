@@ -45,8 +45,10 @@ int lastValidSample(int shift, int side, int step, int extent) {
   return lastStart < 0 ? -1 : lastStart / step;
 }
 
-// The octaves whose largest filter fits the image at least three times
-// across and down.
+// The octaves in which at least the first inner layer can be searched: the
+// layer above it fits the image at least three times across and down. The
+// larger layers of such an octave may fit fewer times or not at all; their
+// inner layers are then not searched.
 std::vector<Octave> planOctaves(const SurfIntegralImage& integral, const SurfDetectorSettings& settings) {
   std::vector<Octave> octaves;
   const int layerCount = settings.nOctaveLayers + 2;
@@ -70,9 +72,9 @@ std::vector<Octave> planOctaves(const SurfIntegralImage& integral, const SurfDet
       layer.lastCol = lastValidSample(layer.windowShift, layer.side, step, integral.cols());
       octave.layers.push_back(layer);
     }
-    // Maxima need a 3 x 3 neighbourhood in the largest layer.
-    const Layer& largest = octave.layers.back();
-    if (largest.lastRow - largest.firstRow < 2 || largest.lastCol - largest.firstCol < 2) break;
+    // Maxima need a 3 x 3 neighbourhood in the layer above.
+    const Layer& firstAbove = octave.layers[2];
+    if (firstAbove.lastRow - firstAbove.firstRow < 2 || firstAbove.lastCol - firstAbove.firstCol < 2) break;
     for (Layer& layer : octave.layers) {
       layer.det = cv::Mat::zeros(gridRows, gridCols, CV_32F);
       layer.traceSign = cv::Mat::zeros(gridRows, gridCols, CV_8S);
@@ -109,6 +111,7 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
   std::vector<RowTask> tasks;
   for (Octave& octave : octaves) {
     for (Layer& layer : octave.layers) {
+      if (layer.lastCol < layer.firstCol) continue;
       filters.push_back(std::make_unique<HessianBoxFilter>(layer.side, integral));
       for (int row = layer.firstRow; row <= layer.lastRow; ++row)
         tasks.push_back({&octave, &layer, filters.back().get(), row});

@@ -16,6 +16,9 @@
 //    the sign of the trace Dxx + Dyy.
 // 2. Keep the samples of the inner layers whose det exceeds hessianThreshold
 //    and all 26 neighbours in their layer and the layers below and above.
+//    An octave is searched while the layer above its first inner layer fits
+//    the image three samples across and down, even where larger layers do
+//    not fit (as the reference searches small images).
 // 3. Refine position and filter side with a 3-D quadratic fitted to det by
 //    finite differences; drop a point whose offset exceeds one sample in any
 //    direction.
@@ -27,8 +30,10 @@
 // - The paper divides each response by the filter's area; here by one
 //   lobe's area, so Dxy counts about twice as much against Dxx * Dyy as the
 //   paper's weight 0.9 intends (box_filters.h). The reference's responses
-//   equal this to float rounding and are 25 to 33 times the area-normalised
-//   ones, which is why the threshold 100 keeps as many points as it does.
+//   equal this det to float rounding; its Dxx * Dyy term is 25 to 33 times
+//   the area-normalised one ((L^2 / middle lobe area)^2: 29 at L = 9, 25 at
+//   15, 33 at 21), which is why the threshold 100 keeps as many points as
+//   it does.
 // - The paper rejects offsets beyond half a sample; the reference keeps
 //   them up to one sample (on aero1 its offsets reach 0.9998, and every
 //   candidate beyond 1 is missing from its keypoints).

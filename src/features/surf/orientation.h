@@ -15,10 +15,11 @@
 // the first one in order of centre on a tie.
 //
 // Where this parts from the paper: the paper weights with sigma 2s and
-// slides its window continuously; the reference weights with 2.5s (2s turns
-// 20% of its angles more than 5 degrees away) and uses the discrete windows
-// above. Directions are cv::fastAtan2's (within 0.01 degrees of the true arctangent), as are
-// the reference's: the final angle equals it to 1e-6 degrees.
+// slides its window continuously; the reference weights with 2.5s (2s
+// turns 12% of its angles on aero1 more than 5 degrees away) and uses the
+// discrete windows above. Directions are cv::fastAtan2's, which lies
+// within 0.01 degrees of the true arctangent: the reference's angles equal
+// it to 1e-6 degrees and differ from the true arctangent by up to 0.01.
 //
 // Angles are in degrees, 0 <= angle < 360, measured from the x axis towards
 // the y axis in image coordinates (y down, so clockwise on screen), as

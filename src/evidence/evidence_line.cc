@@ -1,4 +1,4 @@
-#include "evidence/evidence_summary.h"
+#include "evidence/evidence_line.h"
 
 #include <cmath>
 #include <sstream>
@@ -26,7 +26,7 @@ std::string joined(const std::array<double, correctnessRadiiPx.size()>& values, 
 
 }  // namespace
 
-std::string evidenceSummary(const PairEvidence& evidence) {
+std::string evidenceLine(const PairEvidence& evidence) {
   std::string text = evidence.homographyInliers
                          ? "H inliers " + std::to_string(*evidence.homographyInliers) + "/" +
                                std::to_string(evidence.filteredMatches) +

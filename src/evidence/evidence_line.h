@@ -12,4 +12,4 @@
 //
 // (one line on screen). A model not found reads "no H" or "no F"; a pair
 // without ground truth "no GT".
-std::string evidenceSummary(const PairEvidence& evidence);
+std::string evidenceLine(const PairEvidence& evidence);

@@ -1,10 +1,10 @@
-#include "evidence/evidence_summary.h"
+#include "evidence/evidence_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(EvidenceSummary, SaysWhatWasFoundAndWhatIsMissing) {
+TEST(EvidenceLine, SaysWhatWasFoundAndWhatIsMissing) {
   PairEvidence full;
   full.rowKeypoints = 412;
   full.columnKeypoints = 398;
@@ -31,7 +31,7 @@ TEST(EvidenceSummary, SaysWhatWasFoundAndWhatIsMissing) {
       {noTruthNoModel, "no H, no F, 3 px | no GT | filtered 0 of 0 matches | keypoints 10 x 0"},
       {truthWithoutFit, "no H, no F, 3 px | GT correct 1/2/3 at 1/3/5 px | filtered 3 of 0 matches | keypoints 10 x 0"},
   };
-  for (const Case& c : cases) EXPECT_EQ(evidenceSummary(c.evidence), c.summary);
+  for (const Case& c : cases) EXPECT_EQ(evidenceLine(c.evidence), c.summary);
 }
 
 }  // namespace
