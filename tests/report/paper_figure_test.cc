@@ -68,7 +68,9 @@ TEST(PaperFigure, FitsOneColumnWithLegibleLabelsApart) {
       EXPECT_GE(std::stod((*it)[1]), 7) << what;
     EXPECT_GT(sizes, 1) << what;  // the root and the headings
     EXPECT_EQ(text.find("every") != std::string::npos, c.namedEvery > 1) << what;
-    if (c.namedEvery == 2) EXPECT_NE(text.find("every 2nd named"), std::string::npos) << what;
+    if (c.namedEvery == 2) {
+      EXPECT_NE(text.find("every 2nd named"), std::string::npos) << what;
+    }
     for (size_t l = 0; l < c.landmarks; ++l)
       EXPECT_EQ(text.find("Landmark " + std::to_string(l) + " ") != std::string::npos,
                 l % c.namedEvery == 0)
