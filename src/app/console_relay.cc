@@ -115,16 +115,20 @@ struct ConsoleRelay::State {
         changed.notify_all();
       }
       if (error != 0) {
+        // Ended in the same hold of the lock that counts what is left, so
+        // that the reader counts every later chunk as unwritten too.
         std::lock_guard<std::mutex> lock(mutex);
         outcome.failure = std::strerror(error);
         outcome.unwritten += inFlight + heldBytes;
         inFlight = 0;
         held.clear();
         heldBytes = 0;
+        writerEnded = true;
+        changed.notify_all();
         say("standard output cannot be written (" + outcome.failure +
             "); console lines are dropped from now on, and the session goes on: every answer still goes to the "
             "journal");
-        break;
+        return;
       }
     }
     std::lock_guard<std::mutex> lock(mutex);
