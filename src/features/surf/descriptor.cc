@@ -62,48 +62,44 @@ uint8_t bilinearClamped(const cv::Mat& grey, float x, float y) {
                                     fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1)));
 }
 
-// The same where the four pixels lie inside the image, so that the value
-// needs no clamping either.
-inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, float y) {
-  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-  const float fx = x - x0, fy = y - y0;
-  const uint8_t* p = origin + y0 * stride + x0;
-  return static_cast<uint8_t>(
-      cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
-}
-
-// bilinearInside at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
+// bilinearClamped at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
 // for u = 0, 1, ... four at a time, with the same operations in the same
-// order; returns the first u left to do.
-int interpolateInside(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
-                      int count, uint8_t* out) {
+// order, so that the bytes are the scalar path's; returns the first u left
+// to do.
+int interpolateRow(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
+                   int count, uint8_t* out) {
   int u = 0;
 #if CV_SIMD128
   const cv::v_float32x4 startX = cv::v_setall_f32(rowX), startY = cv::v_setall_f32(rowY);
   const cv::v_float32x4 alongX = cv::v_setall_f32(cosine), alongY = cv::v_setall_f32(sine);
   const cv::v_float32x4 one = cv::v_setall_f32(1.0f);
-  const int stride = static_cast<int>(grey.step);
+  const cv::v_int32x4 zero = cv::v_setzero_s32(), oneStep = cv::v_setall_s32(1);
+  const cv::v_int32x4 lastColumn = cv::v_setall_s32(grey.cols - 1), lastRow = cv::v_setall_s32(grey.rows - 1);
+  const size_t stride = grey.step;
   for (; u + 4 <= count; u += 4) {
     const cv::v_float32x4 offset = cv::v_load(offsets + u);
     const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
-    const cv::v_int32x4 x0 = cv::v_trunc(x), y0 = cv::v_trunc(y);
+    const cv::v_int32x4 x0 = cv::v_floor(x), y0 = cv::v_floor(y);
     const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
-    int xs[4], ys[4];
-    cv::v_store(xs, x0);
-    cv::v_store(ys, y0);
+    int left[4], right[4], top[4], bottom[4];
+    cv::v_store(left, cv::v_max(cv::v_min(x0, lastColumn), zero));
+    cv::v_store(right, cv::v_max(cv::v_min(x0 + oneStep, lastColumn), zero));
+    cv::v_store(top, cv::v_max(cv::v_min(y0, lastRow), zero));
+    cv::v_store(bottom, cv::v_max(cv::v_min(y0 + oneStep, lastRow), zero));
     float p00[4], p01[4], p10[4], p11[4];
     for (int k = 0; k < 4; ++k) {
-      const uint8_t* p = grey.data + ys[k] * stride + xs[k];
-      p00[k] = p[0];
-      p01[k] = p[1];
-      p10[k] = p[stride];
-      p11[k] = p[stride + 1];
+      const uint8_t* upper = grey.data + top[k] * stride;
+      const uint8_t* lower = grey.data + bottom[k] * stride;
+      p00[k] = upper[left[k]];
+      p01[k] = upper[right[k]];
+      p10[k] = lower[left[k]];
+      p11[k] = lower[right[k]];
     }
-    const cv::v_float32x4 top = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
-    const cv::v_float32x4 bottom = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
+    const cv::v_float32x4 upperRow = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
+    const cv::v_float32x4 lowerRow = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
     int values[4];
-    cv::v_store(values, cv::v_round((one - fy) * top + fy * bottom));
-    for (int k = 0; k < 4; ++k) out[u + k] = static_cast<uint8_t>(values[k]);
+    cv::v_store(values, cv::v_round((one - fy) * upperRow + fy * lowerRow));
+    for (int k = 0; k < 4; ++k) out[u + k] = cv::saturate_cast<uint8_t>(values[k]);
   }
 #endif
   return u;
@@ -179,12 +175,6 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
   const int extent =
       static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
   const float origin = -(extent - 1) / 2.0f;
-  // Every sample lies within this distance of the keypoint; inside the
-  // image by more than that (and a pixel for the interpolation), no sample
-  // needs the border repeated.
-  const float reach = -origin * 1.41421357f + 2;
-  const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
-                      keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
   const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
   const int samples = (extent + step - 1) / step;
   thread_local std::vector<uint8_t> window;
@@ -198,14 +188,9 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
     uint8_t* out = &window[v * samples];
     const float b = offsets[v];
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
-    if (inside) {
-      const int u = interpolateInside(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
-      for (int w = u; w < samples; ++w)
-        out[w] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
-    } else {
-      for (int u = 0; u < samples; ++u)
-        out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
-    }
+    const int u = interpolateRow(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
+    for (int w = u; w < samples; ++w)
+      out[w] = bilinearClamped(grey, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
   }
   averageIntoCells(window, extent, step, patch);
 }
