@@ -65,7 +65,9 @@ uint8_t bilinearClamped(const cv::Mat& grey, float x, float y) {
 // bilinearClamped at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
 // for u = 0, 1, ... four at a time, with the same operations in the same
 // order, so that the bytes are the scalar path's; returns the first u left
-// to do.
+// to do. Where the window lies inside the image by more than a pixel
+// (inside), no index needs clamping.
+template <bool inside>
 int interpolateRow(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
                    int count, uint8_t* out) {
   int u = 0;
@@ -81,19 +83,32 @@ int interpolateRow(const cv::Mat& grey, float rowX, float rowY, float cosine, fl
     const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
     const cv::v_int32x4 x0 = cv::v_floor(x), y0 = cv::v_floor(y);
     const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
-    int left[4], right[4], top[4], bottom[4];
-    cv::v_store(left, cv::v_max(cv::v_min(x0, lastColumn), zero));
-    cv::v_store(right, cv::v_max(cv::v_min(x0 + oneStep, lastColumn), zero));
-    cv::v_store(top, cv::v_max(cv::v_min(y0, lastRow), zero));
-    cv::v_store(bottom, cv::v_max(cv::v_min(y0 + oneStep, lastRow), zero));
     float p00[4], p01[4], p10[4], p11[4];
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t* upper = grey.data + top[k] * stride;
-      const uint8_t* lower = grey.data + bottom[k] * stride;
-      p00[k] = upper[left[k]];
-      p01[k] = upper[right[k]];
-      p10[k] = lower[left[k]];
-      p11[k] = lower[right[k]];
+    if (inside) {
+      int xs[4], ys[4];
+      cv::v_store(xs, x0);
+      cv::v_store(ys, y0);
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* p = grey.data + ys[k] * stride + xs[k];
+        p00[k] = p[0];
+        p01[k] = p[1];
+        p10[k] = p[stride];
+        p11[k] = p[stride + 1];
+      }
+    } else {
+      int left[4], right[4], top[4], bottom[4];
+      cv::v_store(left, cv::v_max(cv::v_min(x0, lastColumn), zero));
+      cv::v_store(right, cv::v_max(cv::v_min(x0 + oneStep, lastColumn), zero));
+      cv::v_store(top, cv::v_max(cv::v_min(y0, lastRow), zero));
+      cv::v_store(bottom, cv::v_max(cv::v_min(y0 + oneStep, lastRow), zero));
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* upper = grey.data + top[k] * stride;
+        const uint8_t* lower = grey.data + bottom[k] * stride;
+        p00[k] = upper[left[k]];
+        p01[k] = upper[right[k]];
+        p10[k] = lower[left[k]];
+        p11[k] = lower[right[k]];
+      }
     }
     const cv::v_float32x4 upperRow = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
     const cv::v_float32x4 lowerRow = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
@@ -175,6 +190,10 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
   const int extent =
       static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
   const float origin = -(extent - 1) / 2.0f;
+  // Every sample lies within this distance of the keypoint.
+  const float reach = -origin * 1.41421357f + 2;
+  const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
+                      keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
   const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
   const int samples = (extent + step - 1) / step;
   thread_local std::vector<uint8_t> window;
@@ -188,7 +207,8 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
     uint8_t* out = &window[v * samples];
     const float b = offsets[v];
     const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
-    const int u = interpolateRow(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
+    const int u = inside ? interpolateRow<true>(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out)
+                         : interpolateRow<false>(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
     for (int w = u; w < samples; ++w)
       out[w] = bilinearClamped(grey, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
   }
