@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "features/surf/orientation.h"
 
@@ -21,14 +22,18 @@ constexpr int kSamplesPerSide = kRegionsPerSide * kSamplesPerRegion;
 constexpr int kPatchSide = kSamplesPerSide + 1;
 // The cells of the resampled window, row by row.
 using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
-// Wide cells are averaged from a sample every few pixels, at least this many
-// along each side of a cell. The reference samples every pixel, 21s x 21s
-// interpolations per keypoint, most of them for the few coarse keypoints;
-// here cells up to 7 pixels wide (s < 8, 93% of the keypoints on graf1) are
-// sampled as the reference samples them, and the descriptor costs about
-// half as much, for descriptors of the coarser keypoints a few thousandths
-// (L2) further from the reference's.
-constexpr int kLeastSamplesPerCell = 4;
+// Cells narrower than this many pixels (s < 5, 86% of the keypoints on
+// graf1) are averaged from every pixel of the window, as the reference
+// averages them. The reference's cost grows as s^2; a wider cell here is
+// averaged from samples 2^L pixels apart, 2^L the largest power of two up to
+// two fifths of its width (at least 2.5 samples along its side), each a
+// bilinear sample of the image halved L times by 2 x 2 means, so that the
+// pixels skipped still count. The descriptor costs about two thirds as
+// much; 0.985 of the reference's descriptors stay within 0.2 (L2) of ours
+// on the photographs measured, against 0.995 with every pixel. The halved
+// levels matter: at 2 samples per cell side, 0.96 stay within 0.2 with
+// them, 0.93 with point samples of the full image.
+constexpr int kWidestWholeCell = 5;
 constexpr int kLargestExtent = 1 << 24;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
@@ -179,22 +184,43 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
   for (int c = 0; c < kPatchSide * kPatchSide; ++c) patch[c] = cv::saturate_cast<uint8_t>(sums[c] * inverseArea);
 }
 
+// The side of a keypoint's window in pixels. A keypoint handed in may be of
+// any size; beyond kLargestExtent pixels (far beyond any image) the window
+// is sampled as if of that extent, so that the pixel counts stay within int.
+int windowExtent(const cv::KeyPoint& keypoint) {
+  const float s = surfScale(keypoint.size);
+  return static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
+}
+
+// The image halved this many times by 2 x 2 means, for samples standing for
+// at least step x step pixels.
+int levelFor(int step) {
+  int level = 0;
+  while ((2 << level) <= step) ++level;
+  return level;
+}
+
+// Pixels of the window each sample stands for along a side, a power of two
+// (kWidestWholeCell).
+int sampleStep(int extent) { return 1 << levelFor(2 * extent / (kPatchSide * kWidestWholeCell)); }
+
 // The window turned to the keypoint's angle: floor(21s) whole pixels of its
 // own frame on each side, 8-bit, then averaged into kPatchSide x kPatchSide
-// 8-bit cells.
-void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
-  const float s = surfScale(keypoint.size);
-  // A keypoint handed in may be of any size; beyond kLargestExtent pixels
-  // (far beyond any image) the window is sampled as if of that extent, so
-  // that the pixel counts stay within int.
-  const int extent =
-      static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
+// 8-bit cells. levels[0] is the image, each next one half the last.
+void samplePatch(const std::vector<cv::Mat>& levels, const cv::KeyPoint& keypoint, float cosine, float sine,
+                 Patch& patch) {
+  const int extent = windowExtent(keypoint);
   const float origin = -(extent - 1) / 2.0f;
-  // Every sample lies within this distance of the keypoint.
-  const float reach = -origin * 1.41421357f + 2;
-  const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
-                      keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
-  const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
+  const int step = sampleStep(extent);
+  const int level = std::min(levelFor(step), static_cast<int>(levels.size()) - 1);
+  const cv::Mat& grey = levels[level];
+  // Positions of the image in the level's pixels, which lie at the centres
+  // of 2^level x 2^level blocks. Levels stop halving at 4 pixels, so that a
+  // window far wider than the image takes samples closer than its pixels.
+  const float shrink = 1.0f / static_cast<float>(1 << level);
+  const auto toLevel = [&](float x) { return level == 0 ? x : (x + 0.5f) * shrink - 0.5f; };
+  const float alongX = level == 0 ? cosine : cosine * shrink, alongY = level == 0 ? sine : sine * shrink;
+  const float centreX = toLevel(keypoint.pt.x), centreY = toLevel(keypoint.pt.y);
   const int samples = (extent + step - 1) / step;
   thread_local std::vector<uint8_t> window;
   window.resize(static_cast<size_t>(samples) * samples);
@@ -206,22 +232,29 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
   for (int v = 0; v < samples; ++v) {
     uint8_t* out = &window[v * samples];
     const float b = offsets[v];
-    const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
-    const int u = inside ? interpolateRow<true>(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out)
-                         : interpolateRow<false>(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
+    const float rowX = centreX - alongY * b, rowY = centreY + alongX * b;
+    // The row's samples lie on a segment: where both its ends are inside
+    // the image by a pixel, no sample's pixels need clamping.
+    const float firstX = rowX + alongX * offsets[0], lastX = rowX + alongX * offsets[samples - 1];
+    const float firstY = rowY + alongY * offsets[0], lastY = rowY + alongY * offsets[samples - 1];
+    const bool inside = std::min(firstX, lastX) >= 1 && std::max(firstX, lastX) <= grey.cols - 3 &&
+                        std::min(firstY, lastY) >= 1 && std::max(firstY, lastY) <= grey.rows - 3;
+    const int u = inside ? interpolateRow<true>(grey, rowX, rowY, alongX, alongY, offsets.data(), samples, out)
+                         : interpolateRow<false>(grey, rowX, rowY, alongX, alongY, offsets.data(), samples, out);
     for (int w = u; w < samples; ++w)
-      out[w] = bilinearClamped(grey, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
+      out[w] = bilinearClamped(grey, rowX + alongX * offsets[w], rowY + alongY * offsets[w]);
   }
   averageIntoCells(window, extent, step, patch);
 }
 
-}  // namespace
-
-void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor) {
+// Writes the descriptor of keypoint (its angle in degrees, as cv::KeyPoint
+// has it) into descriptor, which holds 64 or 128 floats.
+void computeSurfDescriptor(const std::vector<cv::Mat>& levels, const cv::KeyPoint& keypoint, bool extended,
+                           float* descriptor) {
   const float radians = static_cast<float>(keypoint.angle * CV_PI / 180);
   const float cosine = std::cos(radians), sine = std::sin(radians);
   Patch patch;
-  samplePatch(grey, keypoint, cosine, sine, patch);
+  samplePatch(levels, keypoint, cosine, sine, patch);
 
   const auto& weights = responseWeights();
   const int length = extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
@@ -263,8 +296,22 @@ void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bo
   }
 }
 
+}  // namespace
+
 void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>& keypoints, bool extended,
                             cv::Mat& descriptors) {
+  // The halved images the keypoints' samples need, made once before the
+  // keypoints are shared out, so that every thread count reads the same.
+  int deepest = 0;
+  for (const cv::KeyPoint& keypoint : keypoints) deepest = std::max(deepest, levelFor(sampleStep(windowExtent(keypoint))));
+  std::vector<cv::Mat> levels{grey};
+  while (static_cast<int>(levels.size()) <= deepest && levels.back().cols >= 4 && levels.back().rows >= 4) {
+    const cv::Mat& last = levels.back();
+    cv::Mat half;
+    cv::resize(last(cv::Rect(0, 0, last.cols & ~1, last.rows & ~1)), half, cv::Size(last.cols / 2, last.rows / 2), 0, 0,
+               cv::INTER_AREA);
+    levels.push_back(half);
+  }
   // One stripe per keypoint: a coarse keypoint's patch costs a hundred
   // times a fine one's, and the coarse ones come last.
   const int count = static_cast<int>(keypoints.size());
@@ -272,7 +319,7 @@ void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>
       cv::Range(0, count),
       [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k)
-          computeSurfDescriptor(grey, keypoints[k], extended, descriptors.ptr<float>(k));
+          computeSurfDescriptor(levels, keypoints[k], extended, descriptors.ptr<float>(k));
       },
       count);
 }
