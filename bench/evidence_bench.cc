@@ -71,7 +71,7 @@ void timePair(benchmark::State& state, Stage stage, int systemIndex, std::string
     ensureFeatures(&system, systemIndex, column);
   }
   const DescriptorIndex columnIndex(column.descriptors[systemIndex]);
-  const PairInput input{system, systemIndex, row, column, columnIndex};
+  const PairInput input{systemIndex, row, column, columnIndex};
   const std::optional<cv::Matx33d> truth = groundTruthHomography(all.groundTruth, landmark, row.name, column.name);
   PairResults results = computePair(input, truth);
   const MatchedPair matched{input.rowKeypoints().size(), input.columnKeypoints().size(), results.matches,

@@ -9,6 +9,8 @@ packages=(
   libopencv-core-dev libopencv-imgproc-dev libopencv-imgcodecs-dev
   libopencv-highgui-dev libopencv-features2d-dev libopencv-flann-dev
   libopencv-calib3d-dev
+  # features and matches of outside pipelines come in HDF5 files
+  libhdf5-dev
   # matchjudge-report draws its figure with Cairo; its tests read the PDF,
   # and run the README's pandas example on its tables
   libcairo2-dev poppler-utils python3-pandas
@@ -18,7 +20,7 @@ packages=(
   xvfb xauth xdotool libx11-dev fonts-dejavu-core
   # screenshots of the window, to compare what it shows and read its text
   imagemagick tesseract-ocr
-  # a test compresses a decompression bomb of its own
+  # feature files named .gz are compressed; a test makes a decompression bomb
   zlib1g-dev
 )
 

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -36,6 +37,19 @@ std::string commandLineUsage() {
     "                      at most N megapixels (faster, far less memory); views,\n"
     "                      evidence and ground truth stay in the photographs' own\n"
     "                      pixels (default: their own size)\n"
+    "  --systems LIST      the built-in systems to judge, in this order, separated\n"
+    "                      by commas (default HARRIS,KLT,SIFT,SURF; none: only\n"
+    "                      outside systems)\n"
+    "  --features NAME=FILE\n"
+    "                      also judge the outside system NAME, after the built-in\n"
+    "                      ones, with its features from FILE: an HDF5 features file\n"
+    "                      (a group per image named by its path in DATASET, with\n"
+    "                      keypoints and descriptors) or a folder of\n"
+    "                      <landmark>/<image>.yml.gz files; repeatable\n"
+    "  --matches NAME=FILE the matches of NAME's pairs from an HDF5 matches file\n"
+    "                      (groups NAME0/NAME1 with matches0) instead of matching\n"
+    "                      its descriptors\n"
+    "  --                  ends the options: every argument after it is a folder\n"
     "  -h, --help          this text\n"
     "\n"
     "Keys in the window \"Correspond\" (h shows them there too):\n" +
@@ -101,13 +115,107 @@ bool storeMinViewMs(const std::string& value, CommandLine& options, std::string&
   return true;
 }
 
+// NAME=FILE into name and file.
+bool splitNamedFile(const char* flag, const std::string& value, std::string& name, std::string& file,
+                    std::string& error) {
+  const std::size_t equals = value.find('=');
+  if (equals == std::string::npos || equals == 0 || equals + 1 == value.size()) {
+    error = std::string(flag) + " takes NAME=FILE, not \"" + value + "\"";
+    return false;
+  }
+  name = value.substr(0, equals);
+  file = value.substr(equals + 1);
+  return true;
+}
+
+// The outside system named name, added when new.
+ExternalSystemFiles& externalSystemNamed(CommandLine& options, const std::string& name) {
+  for (ExternalSystemFiles& system : options.externalSystems) {
+    if (system.name == name) return system;
+  }
+  options.externalSystems.push_back({name, "", ""});
+  return options.externalSystems.back();
+}
+
+bool checkSystemName(const std::string& name, std::string& error) {
+  error = outsideSystemNameFault(name);
+  return error.empty();
+}
+
+bool storeFeatures(const std::string& value, CommandLine& options, std::string& error) {
+  std::string name, file;
+  if (!splitNamedFile("--features", value, name, file, error) || !checkSystemName(name, error)) return false;
+  ExternalSystemFiles& system = externalSystemNamed(options, name);
+  if (!system.features.empty()) {
+    error = "--features names " + name + " twice";
+    return false;
+  }
+  system.features = file;
+  return true;
+}
+
+bool storeMatches(const std::string& value, CommandLine& options, std::string& error) {
+  std::string name, file;
+  if (!splitNamedFile("--matches", value, name, file, error) || !checkSystemName(name, error)) return false;
+  ExternalSystemFiles& system = externalSystemNamed(options, name);
+  if (!system.matches.empty()) {
+    error = "--matches names " + name + " twice";
+    return false;
+  }
+  system.matches = file;
+  return true;
+}
+
+bool storeSystems(const std::string& value, CommandLine& options, std::string& error) {
+  options.systems.clear();
+  options.systemsGiven = true;
+  if (value == "none") return true;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', start);
+    const std::string name = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (featureSystemIndex(name) < 0) {
+      error = "--systems takes built-in systems (HARRIS, KLT, SIFT, SURF) separated by commas, or none; not \"" +
+              name + "\"";
+      return false;
+    }
+    if (std::find(options.systems.begin(), options.systems.end(), name) != options.systems.end()) {
+      error = "--systems names " + name + " twice";
+      return false;
+    }
+    options.systems.push_back(name);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
+}
+
 const ValueOption valueOptions[] = {
     {"--resume", storeResultsFolder},
     {"--max-megapixels", storeMaxMegapixels},
     {"--ground-truth", storeGroundTruthFolder},
     {"--min-view-ms", storeMinViewMs},
     {"--feature-megapixels", storeFeatureMegapixels},
+    {"--systems", storeSystems},
+    {"--features", storeFeatures},
+    {"--matches", storeMatches},
 };
+
+// What the options say together: every outside system has its features,
+// and something is judged.
+bool checkSystems(const CommandLine& options, std::string& error) {
+  for (const ExternalSystemFiles& system : options.externalSystems) {
+    if (system.features.empty()) {
+      error = "--matches " + system.name + "=" + system.matches + " needs --features " + system.name +
+              "=FILE for the keypoints its matches index";
+      return false;
+    }
+  }
+  if (options.systems.empty() && options.externalSystems.empty()) {
+    error = "--systems none leaves nothing to judge without --features";
+    return false;
+  }
+  return true;
+}
 
 const ValueOption* valueOptionNamed(const std::string& argument) {
   for (const ValueOption& option : valueOptions) {
@@ -121,8 +229,17 @@ const ValueOption* valueOptionNamed(const std::string& argument) {
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
   ParsedCommandLine parsed;
   std::vector<std::string> dataSets;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      dataSets.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (argument == "--help" || argument == "-h") {
       parsed.outcome = ParsedCommandLine::Outcome::help;
       return parsed;
@@ -132,6 +249,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       // folder, as "--resume" alone always has.
       if (i + 1 == argc) {
         parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+        parsed.error = std::string(option->flag) + " lacks its value";
         return parsed;
       }
       if (!option->store(argv[++i], parsed.options, parsed.error)) {
@@ -140,12 +258,20 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
       }
       continue;
     }
-    dataSets.push_back(argument);
+    parsed.outcome = ParsedCommandLine::Outcome::badOption;
+    parsed.error = "unknown option " + argument + " (a data set folder of that name follows \"--\")";
+    return parsed;
   }
   if (dataSets.size() != 1) {
     parsed.outcome = ParsedCommandLine::Outcome::wrongArgumentCount;
+    if (dataSets.empty() && parsed.options.resume) {
+      parsed.error = "--resume takes the results folder, and the data set folder follows it";
+    } else if (dataSets.size() > 1) {
+      parsed.error = "one data set folder is taken, not " + std::to_string(dataSets.size());
+    }
     return parsed;
   }
   parsed.options.dataSet = dataSets.front();
+  if (!checkSystems(parsed.options, parsed.error)) parsed.outcome = ParsedCommandLine::Outcome::badOption;
   return parsed;
 }

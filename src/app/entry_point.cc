@@ -1,6 +1,9 @@
 #include "app/entry_point.h"
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,15 +12,20 @@
 #include <string>
 #include <thread>
 
+#include <opencv2/core/utility.hpp>
+
 #include "dataset/file_finder.h"
 #include "dataset/grey_image.h"
 #include "dataset/large_photographs.h"
 #include "app/command_line.h"
-#include "evaluation/evaluator.h"
-#include "evaluation/pair_source.h"
+#include "app/console_relay.h"
 #include "app/session_interruption.h"
 #include "app/session_preparation.h"
+#include "evaluation/evaluator.h"
+#include "evaluation/pair_source.h"
+#include "evaluation/photograph_identities.h"
 #include "evaluation/session_resume.h"
+#include "evaluation/session_systems.h"
 #include "evaluation/session_walk.h"
 #include "evidence/evidence_log.h"
 #include "evidence/ground_truth.h"
@@ -40,8 +48,20 @@ std::string advice;
 // connection breaks) still says how to resume.
 bool sessionRunning = false;
 
+// The journal of the running session, whose folder may go away under it.
+const SessionJournal* runningJournal = nullptr;
+
+// How to resume, or, when the results folder went away, that nothing can be.
+std::string endingAdvice() {
+  if (runningJournal && runningJournal->isGone()) {
+    return runningJournal->goneNotice() + "; no answer is recorded there any more, and nothing is left to resume "
+                                          "from it";
+  }
+  return advice;
+}
+
 void sayHowToResumeAtExit() {
-  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << advice << std::endl;
+  if (sessionRunning) std::cerr << "matchjudge: the session ended unfinished; " << endingAdvice() << std::endl;
 }
 
 void prepareResumeAdvice(const char* program, const std::string& resultsFolder, const CommandLine& options) {
@@ -56,15 +76,29 @@ void prepareResumeAdvice(const char* program, const std::string& resultsFolder, 
     megapixels << options.featureMegapixels;
     advice += " --feature-megapixels " + megapixels.str();
   }
+  // The journal names the judged systems; the outside ones need their files.
+  for (const ExternalSystemFiles& system : options.externalSystems) {
+    const auto absolute = [](const std::string& path) {
+      return std::filesystem::absolute(path).lexically_normal().string();
+    };
+    advice += " --features " + shellQuoted(system.name + "=" + absolute(system.features));
+    if (!system.matches.empty()) advice += " --matches " + shellQuoted(system.name + "=" + absolute(system.matches));
+  }
   // Another limit would judge a large image otherwise than before.
   if (options.maxMegapixels != CommandLine().maxMegapixels) {
     std::ostringstream megapixels;
     megapixels << options.maxMegapixels;
     advice += " --max-megapixels " + megapixels.str();
   }
-  endOnInterruption(advice);
+  endOnInterruption(advice, resultsFolder + SessionJournal::fileName);
   static const bool registered = std::atexit(sayHowToResumeAtExit) == 0;
   (void)registered;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ",") + name;
+  return text;
 }
 
 int fail(const std::string& message) {
@@ -95,11 +129,36 @@ bool loadGroundTruth(const std::string& folder, const LandmarkMap& imageFiles, G
   return true;
 }
 
+// The systems named, opened and checked against the data set, each outside
+// one described on the console; false (error says why) when one cannot be
+// judged.
+bool openSystems(const std::vector<std::string>& names, const CommandLine& options, const LandmarkMap& imageFiles,
+                 const std::string& folder, SessionSystems& systems, std::string& error) {
+  try {
+    systems = openSessionSystems(names, options.externalSystems, sizedImagesOf(imageFiles, folder));
+  } catch (const ExternalInputError& externalError) {
+    error = externalError.what();
+    return false;
+  }
+  for (const auto& system : systems.opened) std::cout << describeExternalSystem(*system) << std::endl;
+  return true;
+}
+
+// The built-in systems chosen, then the outside ones.
+std::vector<std::string> systemsToStart(const CommandLine& options) {
+  std::vector<std::string> names = options.systems;
+  for (const ExternalSystemFiles& system : options.externalSystems) names.push_back(system.name);
+  return names;
+}
+
 std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const JournalListing& listing,
-                                             double featureMegapixels, std::string& error) {
+                                             const PhotographIdentities& photographs, double featureMegapixels,
+                                             const std::vector<std::string>& systems, std::string& error) {
   for (int attempt = 1;; ++attempt) {
     const std::string path = recorder.resultsFolder + SessionJournal::fileName;
-    auto journal = SessionJournal::create(path, listing, error, featureMegapixels);
+    // The four built-in systems keep the journal that names none.
+    const std::vector<std::string> named = systems == builtInSystemNames() ? std::vector<std::string>() : systems;
+    auto journal = SessionJournal::create(path, listing, photographs, error, featureMegapixels, named);
     std::error_code ignored;
     if (journal || attempt == maxFolderAttempts || !std::filesystem::exists(path, ignored)) return journal;
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -111,6 +170,7 @@ std::unique_ptr<SessionJournal> startJournal(ResultsRecorder& recorder, const Jo
 // folder when nothing else is in it; what another session wrote stays.
 void discardResultsFolder(const ResultsRecorder& recorder) {
   std::error_code ignored;
+  std::filesystem::remove(recorder.resultsFolder + EvidenceLog::folderName, ignored);
   std::filesystem::remove(recorder.resultsFolder, ignored);
   std::filesystem::remove(resultsBaseFolder, ignored);
 }
@@ -125,8 +185,9 @@ std::string missingDisplay(const LandmarkMap& imageFiles) {
 
 // What the evaluator is run with: the session's files and the operator's options.
 SessionSettings sessionSettings(const CommandLine& options, SessionJournal* journal, const ResumePlan* resumePlan,
-                                EvidenceLog* evidence, const GroundTruth& groundTruth) {
+                                EvidenceLog* evidence, const GroundTruth& groundTruth, const SessionSystems& systems) {
   SessionSettings settings;
+  settings.systems = systems.judged;
   settings.journal = journal;
   settings.resumePlan = resumePlan;
   settings.evidence = evidence;
@@ -143,13 +204,15 @@ int judge(Evaluator& tester, PictureDisplay& display, const LandmarkMap& imageFi
           const SessionJournal& journal) {
   bool finished = false;
   sessionRunning = true;
+  runningJournal = &journal;
   try {
     finished = tester.run(imageFiles, listing);
   } catch (const std::exception& error) {
     sessionRunning = false;
-    return fail(std::string(error.what()) + "; " + advice);
+    return fail(std::string(error.what()) + "; " + endingAdvice());
   }
   sessionRunning = false;
+  if (journal.isGone()) return fail(endingAdvice());
   const bool blocksWritten = tester.recorder.writeKeptBlocks();
   if (journal.hasFailedRecord()) {
     return fail("the journal could not take the last answer, which is to be given again; " + advice);
@@ -172,7 +235,9 @@ int startSession(const char* program, const CommandLine& options) {
   FileFinder fileFinder;
   HighguiDisplay display;
   ResultsRecorder recorder(resultsBaseFolder);
-  if (!recorder.hasResultsFolder()) return fail("cannot create the results folder " + recorder.resultsFolder);
+  if (!recorder.hasResultsFolder()) {
+    return fail("cannot create the results folder " + recorder.resultsFolder + ": " + recorder.folderError);
+  }
   LandmarkMap imageFiles;
   const std::string folder = fileFinder.resolveFolder(options.dataSet);
   std::cout << "Using data set folder: " << folder << std::endl;
@@ -189,14 +254,17 @@ int startSession(const char* program, const CommandLine& options) {
   // first pair is shown.
   std::string error;
   GroundTruth groundTruth;
+  SessionSystems systems;
   std::unique_ptr<SessionJournal> journal;
   std::unique_ptr<EvidenceLog> evidence;
   const JournalListing listing = listingOf(imageFiles, folder);
-  if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) {
-    journal = startJournal(recorder, listing, options.featureMegapixels, error);
+  if (loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error) &&
+      openSystems(systemsToStart(options), options, imageFiles, folder, systems, error)) {
+    journal = startJournal(recorder, listing, identifyPhotographs(imageFiles, folder), options.featureMegapixels,
+                           systemNamesOf(systems.judged), error);
   }
   if (journal && landmarkFilesCanBeMade(recorder, imageFiles, error)) error = missingDisplay(imageFiles);
-  if (journal && error.empty()) evidence = EvidenceLog::create(recorder.resultsFolder + EvidenceLog::fileName, error);
+  if (journal && error.empty()) evidence = EvidenceLog::create(EvidenceLog::pathFor(recorder.resultsFolder), error);
   if (!evidence) {
     if (journal) {
       journal.reset();
@@ -206,7 +274,7 @@ int startSession(const char* program, const CommandLine& options) {
     return fail(error);
   }
   Evaluator tester(display, std::move(recorder),
-                   sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth));
+                   sessionSettings(options, journal.get(), nullptr, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, listing, *journal);
 }
@@ -247,17 +315,39 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   try {
     resume = prepareResume(resultsFolder, imageFiles, folder);
     evidenceResume =
-        planEvidenceResume(recorder.resultsFolder + EvidenceLog::fileName, journalAnswers(resume.journal));
+        planEvidenceResume(EvidenceLog::pathIn(recorder.resultsFolder), journalAnswers(resume.journal));
   } catch (const std::runtime_error& resumeError) {  // JournalError, EvidenceError
     return fail("cannot resume " + resultsFolder + ": " + resumeError.what());
   }
   error = otherFeatureSize(options, resume.journal);
   if (!error.empty()) return fail("cannot resume " + resultsFolder + ": " + error);
   options.featureMegapixels = resume.journal.featureMegapixels;
+  if (!resume.journal.identifiesPhotographs()) {
+    std::cerr << "matchjudge: warning: " << journalPath
+              << " is of an earlier version, without the photographs' sizes and content hashes: a photograph "
+                 "changed since the session began cannot be told"
+              << std::endl;
+  } else {
+    const std::string changed = changedPhotograph(resume.journal.photographs, identifyPhotographs(imageFiles, folder));
+    if (!changed.empty()) return fail("cannot resume " + resultsFolder + ": " + changed);
+  }
   GroundTruth groundTruth;
   if (!loadGroundTruth(options.groundTruthFolder, imageFiles, groundTruth, error)) return fail(error);
+  const std::vector<std::string> judged = systemsOrBuiltIn(resume.journal.systems);
+  std::vector<std::string> judgedBuiltIn;
+  for (const std::string& name : judged) {
+    if (featureSystemIndex(name) >= 0) judgedBuiltIn.push_back(name);
+  }
+  if (options.systemsGiven && judgedBuiltIn != options.systems) {
+    return fail("cannot resume " + resultsFolder + ": its session judged " + joined(judged) +
+                "; leave out --systems, the journal names them");
+  }
+  SessionSystems systems;
+  if (!openSystems(judged, options, imageFiles, folder, systems, error)) {
+    return fail("cannot resume " + resultsFolder + ": " + error);
+  }
   // A session with nothing left to judge needs no window.
-  const SessionWalk walk(imageFiles);
+  const SessionWalk walk(imageFiles, judged);
   const bool nothingLeft = walk.isEnd(walk.pairAt(resume.plan.answers.size()));
   error = nothingLeft ? "" : missingDisplay(imageFiles);
   if (!error.empty()) return fail(error);
@@ -284,14 +374,31 @@ int resumeSession(const char* program, const CommandLine& commandLine) {
   std::cout << "Using data set folder: " << folder << std::endl;
   HighguiDisplay display;
   Evaluator tester(display, std::move(recorder),
-                   sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth));
+                   sessionSettings(options, journal.get(), &resume.plan, evidence.get(), groundTruth, systems));
   prepareResumeAdvice(program, tester.recorder.resultsFolder, options);
   return judge(tester, display, imageFiles, resume.journal.listing, *journal);
+}
+
+// Under a limit of the address space (ulimit -v), each thread's stack
+// counts against it, and OpenCV's thread pool (TBB), when it cannot start a
+// worker, throws from a thread of its own, where nothing can catch it and
+// the process aborts. There OpenCV computes in the thread that calls it, and
+// a failed allocation is an error the session reports.
+void runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) cv::setNumThreads(0);
 }
 
 }  // namespace
 
 int runMatchjudge(int argc, char** argv) {
+  // A reader of standard output that goes away (head, less then q) costs
+  // console lines, never the session.
+  std::signal(SIGPIPE, SIG_IGN);
+  // A file that may grow no further (ulimit -f) is a failed write, as on a
+  // full disk, which the session survives.
+  std::signal(SIGXFSZ, SIG_IGN);
+  openMissingStandardDescriptors();
   const ParsedCommandLine parsed = parseCommandLine(argc, argv);
   switch (parsed.outcome) {
     case ParsedCommandLine::Outcome::help:
@@ -299,6 +406,7 @@ int runMatchjudge(int argc, char** argv) {
       return 0;
     case ParsedCommandLine::Outcome::wrongArgumentCount:
       std::cout << "Incorrect parameters, please enter a image data set folder " << std::endl;
+      if (!parsed.error.empty()) std::cerr << "matchjudge: " << parsed.error << std::endl;
       return wrongArgumentsStatus;
     case ParsedCommandLine::Outcome::badOption:
       std::cerr << "matchjudge: " << parsed.error << "; see matchjudge --help" << std::endl;
@@ -307,7 +415,18 @@ int runMatchjudge(int argc, char** argv) {
       break;
   }
   const CommandLine& options = parsed.options;
+  runOpenCvInTheCallingThreadUnderAnAddressSpaceLimit();
   limitImagePixels(static_cast<std::uint64_t>(options.maxMegapixels * pixelsPerMegapixel));
-  if (options.resume) return resumeSession(argv[0], options);
-  return startSession(argv[0], options);
+  ConsoleRelay console;
+  int status = failureStatus;
+  try {
+    status = options.resume ? resumeSession(argv[0], options) : startSession(argv[0], options);
+  } catch (const std::exception& error) {
+    // What the system refuses before or after the pairs (a thread under a
+    // low ulimit -v, memory) ends the program with its reason, not an abort.
+    status = fail(std::string("cannot go on: ") + error.what() + (advice.empty() ? "" : "; " + advice));
+  }
+  const std::string consoleLoss = consoleLossNotice(console.finish());
+  if (!consoleLoss.empty()) std::cerr << "matchjudge: " << consoleLoss << std::endl;
+  return status;
 }

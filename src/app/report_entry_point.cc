@@ -3,6 +3,7 @@
 
 #include "app/report_entry_point.h"
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -109,9 +110,11 @@ void warnOfSharedFolders(const std::vector<RaterResults>& raters) {
 
 int report(const ReportOptions& options) {
   std::vector<RaterResults> raters;
-  for (const ReportOptions::Rater& rater : options.raters)
-    raters.push_back({rater.name, rater.folder, readResultsFolder(rater.folder),
-                      readEvidenceFile(rater.folder)});
+  for (const ReportOptions::Rater& rater : options.raters) {
+    std::vector<LandmarkJudgements> landmarks = readResultsFolder(rater.folder);
+    std::optional<std::vector<EvidenceRow>> evidence = readEvidenceFile(rater.folder, systemsOf(landmarks));
+    raters.push_back({rater.name, rater.folder, std::move(landmarks), std::move(evidence)});
+  }
   checkSameDataSet(raters);
   warnOfSharedFolders(raters);
   for (const RaterResults& rater : raters)
@@ -123,7 +126,8 @@ int report(const ReportOptions& options) {
   std::vector<RaterEvidence> evidence;
   for (const RaterResults& rater : raters) {
     summaries.push_back({rater.rater, summarizeJudgements(rater.landmarks)});
-    if (rater.evidence) evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, rule)});
+    if (rater.evidence)
+      evidence.push_back({rater.rater, summarizeEvidence(*rater.evidence, rule, systemsOf(rater.landmarks))});
   }
   const std::vector<AgreementRow> agreement =
       raters.size() > 1 ? compareRaters(raters) : std::vector<AgreementRow>();
@@ -162,7 +166,7 @@ int report(const ReportOptions& options) {
     if (raters.size() > 1) std::cout << "Rater " << raters[r].rater << ":\n";
     std::cout << summaryTable(summaries[r].rows);
     if (raters[r].evidence)
-      std::cout << evidenceTable(summarizeEvidence(*raters[r].evidence, rule), rule);
+      std::cout << evidenceTable(evidence[r].systems, rule);
   }
   for (const AgreementRow& row : agreement) {
     // Over all systems: every rater's statistics, and with two raters the pair's.
@@ -181,6 +185,8 @@ int report(const ReportOptions& options) {
 }  // namespace
 
 int runMatchjudgeReport(int argc, char** argv) {
+  // matchjudge-report FOLDER | head: the report is still written whole.
+  std::signal(SIGPIPE, SIG_IGN);
   ReportOptions options;
   try {
     options = parseReportOptions(std::vector<std::string>(argv + 1, argv + argc));

@@ -7,16 +7,44 @@
 
 namespace {
 
-constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, and that a process
+// may catch: sent from outside (Ctrl+C, kill, a batch system's time limit)
+// they end the session at once, ...
+constexpr int endingSignals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS, SIGTRAP};
+// ... and a fault of the program's own ends it as the fault would, with its
+// core dump, once the line is written.
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int deathBySignalBase = 128;
 
-// Kept ready for the handler, which may only write it.
+// Kept ready for the handler, which may only look at the journal's path
+// and write one of them.
 std::string interruptedLine;
+std::string journalPathSeen;
+std::string goneLine;
+
+void writeInterruptedLine() {
+  const bool gone = !journalPathSeen.empty() && ::access(journalPathSeen.c_str(), F_OK) != 0;
+  const std::string& line = gone ? goneLine : interruptedLine;
+  const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+  (void)ignored;
+}
 
 void onInterruption(int signalNumber) {
-  const ssize_t ignored = ::write(STDERR_FILENO, interruptedLine.data(), interruptedLine.size());
-  (void)ignored;
+  writeInterruptedLine();
   ::_exit(deathBySignalBase + signalNumber);
+}
+
+void onFault(int signalNumber) {
+  writeInterruptedLine();
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+// The real-time signals, which end a process too unless caught.
+template <typename Action>
+void forEachRealTimeSignal(Action action) {
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) action(signalNumber);
 }
 
 std::string absolutePath(const std::string& path) {
@@ -47,11 +75,19 @@ std::string resumeAdvice(const std::string& program, const std::string& resultsF
          shellQuoted(absolutePath(resultsFolder)) + " " + shellQuoted(absolutePath(dataSet));
 }
 
-void endOnInterruption(const std::string& advice) {
+void endOnInterruption(const std::string& advice, const std::string& journalPath) {
   interruptedLine = "matchjudge: interrupted; " + advice + "\n";
+  journalPathSeen = journalPath;
+  goneLine = "matchjudge: interrupted; the journal " + journalPath +
+             " is gone: its results folder was deleted or moved while the session ran, and nothing is left to "
+             "resume from it\n";
   for (int signalNumber : endingSignals) std::signal(signalNumber, onInterruption);
+  forEachRealTimeSignal([](int signalNumber) { std::signal(signalNumber, onInterruption); });
+  for (int signalNumber : faultSignals) std::signal(signalNumber, onFault);
 }
 
 void stopEndingOnInterruption() {
   for (int signalNumber : endingSignals) std::signal(signalNumber, SIG_DFL);
+  forEachRealTimeSignal([](int signalNumber) { std::signal(signalNumber, SIG_DFL); });
+  for (int signalNumber : faultSignals) std::signal(signalNumber, SIG_DFL);
 }

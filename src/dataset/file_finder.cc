@@ -18,9 +18,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char separator = '/';
-// What a results folder of a session holds, and how its journal begins.
+// What a results folder of a session holds, and how its journal begins
+// (whatever its version).
 constexpr const char* journalName = ResultsFiles::journal;
-constexpr const char* journalMagic = "matchjudge journal 1";
+constexpr const char* journalMagic = "matchjudge journal ";
 
 std::string landmarkNameOf(const std::string& folder) {
   const std::size_t last = folder.find_last_of(separator);
@@ -70,6 +71,10 @@ class Scan {
     if (error == std::errc::filename_too_long) {
       warnings.push_back(folder.substr(0, 80) + "... is too deep to be scanned: its path is longer than the system allows");
       return;
+    }
+    if (error) {
+      warnings.push_back("the folder " + folder + " cannot be read (" + error.message() +
+                         "): what it holds is not judged");
     }
     if (std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
           return entry.name == journalName && !entry.isDirectory && isJournal(folder + separator + entry.name);

@@ -21,7 +21,7 @@ class FileFinder {
   // depth first, each folder's entries in byte order of their names.
   // Each folder is visited once, however many links lead to it. Results
   // folders of matchjudge sessions (those holding a journal) are left out.
-  // Folders that cannot be listed contribute nothing.
+  // Folders that cannot be listed contribute nothing but a warning.
   void findImageFiles(LandmarkMap& imageFiles, const std::string& folder);
 
   // The folder text that findImageFiles starts its paths with: folder
@@ -31,6 +31,7 @@ class FileFinder {
   // What the scans found that the user should hear of, one line each: a
   // data set folder that is missing, no folder or without files; results
   // folders left out; same-named landmark folders merged; images of one
-  // landmark that share a name; folders too deep to be listed.
+  // landmark that share a name; folders too deep to be listed, or that
+  // cannot be read.
   std::vector<std::string> warnings;
 };

@@ -15,7 +15,8 @@ std::string imageNameFromPath(const std::string& path);
 std::vector<std::string> imageNamesFromPaths(const std::vector<std::string>& paths);
 
 // One image of the data set: the grey image as read from disk and, per
-// feature system index, its keypoints and descriptors once computed.
+// system slot (a session's judged system, by default the feature system
+// index), its keypoints and descriptors once computed.
 class ImageFile {
  public:
   bool isUnloaded() const { return unloaded; }
@@ -26,8 +27,8 @@ class ImageFile {
   std::string name;
   std::string landmark;
   cv::Mat image;  // 8-bit grey; empty for good when the file is not a readable image
-  std::vector<cv::KeyPoint> keypoints[featureSystemCount];
-  cv::Mat descriptors[featureSystemCount];
+  std::vector<std::vector<cv::KeyPoint>> keypoints = std::vector<std::vector<cv::KeyPoint>>(featureSystemCount);
+  std::vector<cv::Mat> descriptors = std::vector<cv::Mat>(featureSystemCount);
   bool unloaded = true;
 };
 

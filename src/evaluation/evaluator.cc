@@ -43,17 +43,18 @@ class WindowDrawing : public PairDrawing {
 struct Evaluator::Session {
   Session(const LandmarkMap& imageFiles, const JournalListing& listing, const SessionSettings& settings,
           ResultsRecorder& landmarkFiles)
-      : walk(imageFiles),
+      : walk(imageFiles, systemNamesOf(settings.systems)),
         journalPaths(listing),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
-        source(walk, landmarkPaths, settings.groundTruth, drawing, settings.prefetch, settings.featureMegapixels),
+        source(walk, landmarkPaths, settings.groundTruth, drawing, settings.prefetch, settings.featureMegapixels,
+               settings.systems),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
 
   const std::vector<std::string>& paths(const PairPosition& at) const { return *landmarkPaths[at.landmark]; }
   // The pair at as the results name it.
   RecordedPair recorded(const PairPosition& at) const {
     const std::vector<std::string>& relativePaths = journalPaths.at(walk.landmarkName(at.landmark));
-    return {walk.landmarkName(at.landmark), featureSystemName(at.system), relativePaths[at.row],
+    return {walk.landmarkName(at.landmark), walk.systemName(at.system), relativePaths[at.row],
             relativePaths[at.column],       imageNames[at.row],           imageNames[at.column]};
   }
 
@@ -81,7 +82,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing
   std::optional<PairPosition> previous;  // the pair visited last
   while (!cursor.done()) {
     const PairPosition at = cursor.pair();
-    const std::string systemName = featureSystemName(at.system);
+    const std::string& systemName = walk.systemName(at.system);
     std::optional<PairVisit> pair;
     std::chrono::steady_clock::time_point shown;
     PairOutcome outcome;
@@ -115,7 +116,7 @@ bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing
     if (!session.answers.recordAnswer(session.recorded(at), isMatch, pair->results.evidence, times, journalWait)) {
       return false;
     }
-    // Only once the answer is in the journal.
+    // The console tells of an answer only once the journal holds it.
     announceAnswer(*pair, isMatch);
     cursor.answer();
     if (!SessionWalk::sameRow(at, cursor.pair())) std::cout << std::endl;
@@ -132,7 +133,7 @@ void Evaluator::enterLandmark(Session& session, const PairPosition& at) {
 }
 
 void Evaluator::enterBlock(Session& session, const PairPosition& at) {
-  const std::string systemName = featureSystemName(at.system);
+  const std::string& systemName = session.walk.systemName(at.system);
   std::cout << "Feature System: " << systemName << std::endl;
   // Answers given before the session was interrupted go back into the
   // block as they were, without their pairs being shown again.
@@ -149,7 +150,7 @@ void Evaluator::enterRow(Session& session, const PairPosition& at) {
 PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   const SessionWalk& walk = session.walk;
   viewer.enterPair({walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
-                    featureSystemName(at.system), static_cast<std::size_t>(at.system) + 1, static_cast<std::size_t>(featureSystemCount),
+                    walk.systemName(at.system), static_cast<std::size_t>(at.system) + 1, static_cast<std::size_t>(walk.systemCount()),
                     session.imageNames[at.row], session.imageNames[at.column], walk.pairInBlock(at) + 1,
                     walk.blockPairCount(at.landmark), walk.ordinal(at), walk.ordinal(walk.end())});
   const double featuresMs = session.source.reachImage(at, at.column) + session.rowFeaturesMs;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dataset/file_finder.h"
+#include "evaluation/judged_systems.h"
 #include "evaluation/pair_source.h"
 #include "evaluation/pair_visit.h"
 #include "evaluation/session_replay.h"
@@ -35,6 +36,8 @@ struct SessionSettings {
   // How long a new pair stays on screen before its keys count; the keys
   // pressed meanwhile are dropped.
   std::chrono::milliseconds minimumView{0};
+  // What is judged, in this order (the resume plan's journal judged the same).
+  JudgedSystems systems = builtInSystems();
 };
 
 // The one evaluator of a session: walks every landmark, feature system and

@@ -6,7 +6,8 @@
 
 void ensureFeatures(FeatureSystem* system, int systemIndex, ImageFile& imageFile) {
   if (system == nullptr) return;
-  CV_Assert(systemIndex >= 0 && systemIndex < featureSystemCount);  // selects the record's slot
+  // systemIndex selects the record's slot.
+  CV_Assert(systemIndex >= 0 && systemIndex < static_cast<int>(imageFile.keypoints.size()));
   std::vector<cv::KeyPoint>& keypoints = imageFile.keypoints[systemIndex];
   cv::Mat& descriptors = imageFile.descriptors[systemIndex];
   std::ostream& console = featureConsole();

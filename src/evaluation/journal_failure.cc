@@ -13,8 +13,9 @@ constexpr int enterKeys[] = {'\r', '\n'};
 constexpr int quitKey = 'q';
 
 // The failure and what to do, over the picture of the pair.
-std::string notice(const std::string& failure) {
-  return "No answer is taken: the journal cannot be written.\n" + failure +
+std::string notice(const SessionJournal& journal) {
+  if (journal.isGone()) return "No answer is taken any more.\n" + journal.failure() + "\nPress q to quit.";
+  return "No answer is taken: the journal cannot be written.\n" + journal.failure() +
          "\nMake room, then press t (or Enter) to try again; q to quit.";
 }
 
@@ -26,10 +27,14 @@ bool isRetryKey(int key) {
 
 bool Evaluator::waitForJournal() {
   while (settings.journal->hasFailedRecord()) {
-    std::cerr << "matchjudge: no answer is taken until the journal can be written: press t (or Enter) in the "
-                 "window to try again, q to quit"
-              << std::endl;
-    display.setOverlay(notice(settings.journal->failure()));
+    if (settings.journal->isGone()) {
+      std::cerr << "matchjudge: no answer is taken any more: press q in the window to quit" << std::endl;
+    } else {
+      std::cerr << "matchjudge: no answer is taken until the journal can be written: press t (or Enter) in the "
+                   "window to try again, q to quit"
+                << std::endl;
+    }
+    display.setOverlay(notice(*settings.journal));
     int key = 0;
     while (!isRetryKey(key)) {
       key = display.waitForKey();

@@ -16,8 +16,12 @@ constexpr int flannViewChecks = 32;
 PairResults computePair(const PairInput& pair, const std::optional<cv::Matx33d>& groundTruth) {
   const auto start = std::chrono::steady_clock::now();
   PairResults results;
-  matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(), pair.columnIndex,
-                   results.matches);
+  if (pair.givenMatches) {
+    results.matches = *pair.givenMatches;
+  } else {
+    matchDescriptors(pair.rowKeypoints(), pair.rowDescriptors(), pair.columnKeypoints(), pair.columnIndex,
+                     results.matches);
+  }
   const DisplacementGradientFilterSettings filter;
   filterByDisplacementGradient(results.matches, filter, results.dispgrad, results.median);
   results.dispGradFactor = filter.dispGradFactor;

@@ -7,19 +7,20 @@
 
 #include "dataset/image_file.h"
 #include "evidence/pair_evidence.h"
-#include "features/feature_system.h"
 #include "matching/descriptor_index.h"
 #include "matching/match.h"
 
-// The two images of a pair and the system they are compared under; their
-// keypoints and descriptors of that system are computed already, and the
-// column image's descriptors indexed.
+// The two images of a pair and the slot of the system they are compared
+// under; their keypoints and descriptors of that system are computed
+// already, and the column image's descriptors indexed.
 struct PairInput {
-  FeatureSystem& system;
   int systemIndex;
   const ImageFile& rowImage;
   const ImageFile& columnImage;
   const DescriptorIndex& columnIndex;
+  // The matches an outside system's matches file gives the pair, in place
+  // of descriptor matching; none for a system whose descriptors are matched.
+  const std::vector<Match>* givenMatches = nullptr;
 
   const cv::Mat& rowDescriptors() const { return rowImage.descriptors[systemIndex]; }
   const cv::Mat& columnDescriptors() const { return columnImage.descriptors[systemIndex]; }
@@ -38,7 +39,8 @@ struct PairResults {
   double computeMs = 0;  // how long matching, filtering and the evidence took
 };
 
-// Matches the pair, filters the matches by displacement gradient and
+// Matches the pair (or takes its given matches), filters the matches by
+// displacement gradient and
 // gathers the evidence on them, against groundTruth (the homography from the
 // row image onto the column image) when there is one. The 'm' view's
 // matches are left to computeFlannMatches.

@@ -18,16 +18,34 @@ namespace {
 // milliseconds' work: between blocks it gives way to the walk.
 constexpr int flannViewBlockRows = 2048;
 
+// The features an outside system's file gives the image at path, into slot
+// of its record, announced on the feature console. An image that is not
+// readable gets none.
+void readExternalFeatures(const ExternalSystem& system, const std::string& path, int slot, ImageFile& file) {
+  featureConsole() << "Reading features for " << file.getDisplayName() << " from " << system.name() << std::endl;
+  file.keypoints[slot].clear();
+  file.descriptors[slot].release();
+  if (file.image.empty()) return;
+  ImageFeatures features = system.featuresOf(path);
+  file.keypoints[slot] = std::move(features.keypoints);
+  file.descriptors[slot] = features.descriptors;
+}
+
 }  // namespace
 
 PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
                        const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
-                       double featureMegapixels)
+                       double featureMegapixels, const JudgedSystems& judged)
     : walk(walk), paths(std::move(paths)), groundTruth(groundTruth), drawing(drawing), place(walk.first()) {
-  for (int index = 0; index < featureSystemCount; ++index) {
-    systems[index] = createFeatureSystem(index);
+  CV_Assert(static_cast<int>(judged.size()) == walk.systemCount());
+  for (const JudgedSystem& system : judged) {
+    externals.push_back(system.external);
+    // An outside system's keypoints are given in the photographs' own pixels.
+    std::unique_ptr<FeatureSystem>& computed = builtIn.emplace_back();
+    if (system.external) continue;
+    computed = createFeatureSystem(system.builtInIndex);
     if (featureMegapixels > 0) {
-      systems[index] = atWorkingResolution(std::move(systems[index]), featureMegapixels * pixelsPerMegapixel);
+      computed = atWorkingResolution(std::move(computed), featureMegapixels * pixelsPerMegapixel);
     }
   }
   if (prefetch) worker = std::thread(&PairSource::work, this);
@@ -60,7 +78,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
 
 std::shared_ptr<PairSource::ImageSlot> PairSource::slot(const PairPosition& pair, std::size_t image) {
   std::shared_ptr<ImageSlot>& found = images[(*paths[pair.landmark])[image]];
-  if (!found) found = std::make_shared<ImageSlot>();
+  if (!found) found = std::make_shared<ImageSlot>(builtIn.size());
   return found;
 }
 
@@ -123,21 +141,26 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
   const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
   const std::string& path = (*paths[step.pair.landmark])[step.image];
-  FeatureSystem& system = *systems[step.pair.system];
+  FeatureSystem* const system = builtIn[step.pair.system].get();
+  const ExternalSystem* const external = externals[step.pair.system];
   ImageSlot::Features& features = image->features[step.pair.system];
   lock.unlock();
   // Only this thread computes this system's slot now, and reads of the image
   // pass its once flag; the walk reads the slot once it is ready.
   std::exception_ptr error;
   std::string console;
-  std::unique_ptr<DescriptorIndex> index;
+  std::shared_ptr<const DescriptorIndex> index;
   const auto start = std::chrono::steady_clock::now();
   try {
     std::call_once(image->loaded, [&] { image->warning = loadImageFile(image->file, landmark, path); });
     const ConsoleCapture capture;
-    ensureFeatures(&system, step.pair.system, image->file);
+    if (external) {
+      readExternalFeatures(*external, path, step.pair.system, image->file);
+    } else {
+      ensureFeatures(system, step.pair.system, image->file);
+    }
     console = capture.text();
-    index = std::make_unique<DescriptorIndex>(image->file.descriptors[step.pair.system]);
+    index = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
   } catch (...) {
     error = std::current_exception();
   }
@@ -155,13 +178,22 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
   // images from the source; the step keeps its share of them.
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-  const PairInput pairInput = input(step.pair, lock);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  PairInput pairInput = input(step.pair, lock);
+  const ExternalSystem* const external = externals[step.pair.system];
+  const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
   const Marks marks = firstViewMarks;
   lock.unlock();
   std::exception_ptr error;
   Drawn drawn;
   try {
+    std::vector<Match> given;
+    if (external && external->givesMatches()) {
+      given = external->matchesOf(landmarkPaths[step.pair.row], pairInput.rowKeypoints(),
+                                  landmarkPaths[step.pair.column], pairInput.columnKeypoints());
+      pairInput.givenMatches = &given;
+    }
     const std::optional<cv::Matx33d> truth =
         groundTruth ? groundTruthHomography(*groundTruth, landmark, pairInput.rowImage.name, pairInput.columnImage.name)
                     : std::nullopt;
@@ -183,6 +215,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
 void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay) {
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
   const PairInput pairInput = input(step.pair, lock);
   const std::size_t ordinal = walk.ordinal(step.pair);
   const int rows = pairInput.rowDescriptors().rows;
@@ -238,7 +271,7 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
   const std::shared_ptr<ImageSlot> row = slot(pair, pair.row);
   const std::shared_ptr<ImageSlot> column = slot(pair, pair.column);
-  return {*systems[pair.system], pair.system, row->file, column->file, *column->features[pair.system].index};
+  return {pair.system, row->file, column->file, *column->features[pair.system].index};
 }
 
 double PairSource::reachImage(const PairPosition& pair, std::size_t image) {

@@ -17,6 +17,7 @@
 #include "evaluation/pair_computation.h"
 #include "evaluation/pair_drawing.h"
 #include "evaluation/session_walk.h"
+#include "evaluation/judged_systems.h"
 #include "evaluation/work_ahead.h"
 #include "evidence/ground_truth.h"
 #include "features/feature_system.h"
@@ -47,12 +48,13 @@ class PairSource {
  public:
   // paths: the image paths of each landmark of walk, in walk order;
   // groundTruth: the data set's homographies for the pairs' evidence, or
-  // none; drawing: how the window draws a pair's views. All must outlive the
-  // source. featureMegapixels above 0 computes features on copies of larger
-  // images scaled to that size.
+  // none; drawing: how the window draws a pair's views; systems: what
+  // walk's systems are. All must outlive the source. featureMegapixels above
+  // 0 computes the built-in systems' features on copies of larger images
+  // scaled to that size.
   PairSource(const SessionWalk& walk, std::vector<const std::vector<std::string>*> paths,
              const GroundTruth* groundTruth, const PairDrawing& drawing, bool prefetch,
-             double featureMegapixels = 0);
+             double featureMegapixels = 0, const JudgedSystems& systems = builtInSystems());
   // Stops the worker after the step it is computing.
   ~PairSource();
   PairSource(const PairSource&) = delete;
@@ -96,6 +98,10 @@ class PairSource {
   // One image, and per system its features' progress, the console lines
   // their computation printed and the index of its descriptors.
   struct ImageSlot {
+    explicit ImageSlot(std::size_t systemCount) : features(systemCount) {
+      file.keypoints.resize(systemCount);
+      file.descriptors.resize(systemCount);
+    }
     ImageFile file;
     std::once_flag loaded;  // whichever thread first needs the image reads it
     std::string warning;  // for standard error, from loading
@@ -103,10 +109,12 @@ class PairSource {
     struct Features : Progress {
       std::string console;
       double computeMs = 0;
-      std::unique_ptr<DescriptorIndex> index;
+      // Shared with the steps that search it: a visit computes an empty
+      // slot again, and must not free the index under a search of it.
+      std::shared_ptr<const DescriptorIndex> index;
       bool reached = false;
     };
-    std::array<Features, featureSystemCount> features;
+    std::vector<Features> features;  // per system of the walk
   };
   template <class T>
   struct Cell : Progress {
@@ -158,7 +166,10 @@ class PairSource {
   const std::vector<const std::vector<std::string>*> paths;
   const GroundTruth* const groundTruth;
   const PairDrawing& drawing;
-  std::array<std::unique_ptr<FeatureSystem>, featureSystemCount> systems;
+  // Per system of the walk: a built-in one made here (null for an outside
+  // system), and the session's outside one (null for a built-in system).
+  std::vector<std::unique_ptr<FeatureSystem>> builtIn;
+  std::vector<const ExternalSystem*> externals;
 
   std::mutex mutex;
   std::condition_variable changed;  // a state, the walk's place or stopping

@@ -37,8 +37,8 @@ void checkListing(const JournalListing& journal, const JournalListing& dataSet) 
 }
 
 std::string eventPair(const JournalEvent& event) {
-  return quotedExcerpt(event.landmark) + " " + event.system + " (" + quotedExcerpt(event.rowImage) + ", " +
-         quotedExcerpt(event.columnImage) + ")";
+  return quotedExcerpt(event.landmark) + " " + printableExcerpt(event.system) + " (" +
+         quotedExcerpt(event.rowImage) + ", " + quotedExcerpt(event.columnImage) + ")";
 }
 
 // Names of the pairs of the walk, as the journal writes them.
@@ -48,12 +48,12 @@ struct WalkNames {
 
   bool name(const JournalEvent& event, const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return event.landmark == walk.landmarkName(pair.landmark) && event.system == featureSystemName(pair.system) &&
+    return event.landmark == walk.landmarkName(pair.landmark) && event.system == walk.systemName(pair.system) &&
            event.rowImage == images[pair.row] && event.columnImage == images[pair.column];
   }
   std::string describe(const PairPosition& pair) const {
     const std::vector<std::string>& images = imagesOf(pair);
-    return quotedExcerpt(walk.landmarkName(pair.landmark)) + " " + featureSystemName(pair.system) + " (" +
+    return quotedExcerpt(walk.landmarkName(pair.landmark)) + " " + walk.systemName(pair.system) + " (" +
            quotedExcerpt(images[pair.row]) + ", " + quotedExcerpt(images[pair.column]) + ")";
   }
   const std::vector<std::string>& imagesOf(const PairPosition& pair) const {
@@ -83,7 +83,7 @@ ResumePlan replayJournal(const Journal& journal, const LandmarkMap& imageFiles, 
   const JournalListing dataSet = listingOf(imageFiles, folder);
   checkListing(journal.listing, dataSet);
 
-  const SessionWalk walk(dataSet);
+  const SessionWalk walk(dataSet, systemsOrBuiltIn(journal.systems));
   const WalkNames names{walk, dataSet};
   WalkCursor cursor(walk);
   ResumePlan plan;

@@ -29,7 +29,7 @@ std::vector<std::string> completedBlocks(const ResumePlan& plan, const SessionWa
        block = walk.nextBlock(block)) {
     const std::vector<bool> answers = blockAnswers(plan, walk, block);
     if (answers.size() < walk.blockPairCount(landmark)) break;
-    blocks.push_back(LandmarkBlock(featureSystemName(block.system), imageNames, answers).text());
+    blocks.push_back(LandmarkBlock(walk.systemName(block.system), imageNames, answers).text());
   }
   return blocks;
 }
@@ -74,7 +74,7 @@ SessionResume prepareResume(const std::string& resultsFolder, const LandmarkMap&
   resume.journal = readJournal(recorder.resultsFolder + SessionJournal::fileName);
   resume.plan = replayJournal(resume.journal, imageFiles, folder);
 
-  const SessionWalk walk(imageFiles);
+  const SessionWalk walk(imageFiles, systemsOrBuiltIn(resume.journal.systems));
   for (std::size_t landmark = 0; landmark < walk.landmarkCount(); ++landmark) {
     const std::string& name = walk.landmarkName(landmark);
     const std::string file = recorder.resultsFolder + ResultsFiles::landmark(name);

@@ -4,10 +4,11 @@
 
 #include "features/feature_system.h"
 
-SessionWalk::SessionWalk(const std::map<std::string, std::vector<std::string>>& map) {
+SessionWalk::SessionWalk(const std::map<std::string, std::vector<std::string>>& map, std::vector<std::string> names)
+    : systems(std::move(names)) {
   for (const auto& [name, images] : map) {
     landmarks.push_back({name, images.size(), pairCount});
-    pairCount += featureSystemCount * images.size() * images.size();
+    pairCount += systems.size() * images.size() * images.size();
   }
 }
 
@@ -28,7 +29,7 @@ PairPosition SessionWalk::after(const PairPosition& pair) const {
 }
 
 PairPosition SessionWalk::nextBlock(const PairPosition& pair) const {
-  if (pair.system + 1 < featureSystemCount) return {pair.landmark, pair.system + 1, 0, 0};
+  if (pair.system + 1 < systemCount()) return {pair.landmark, pair.system + 1, 0, 0};
   return firstPairFrom(pair.landmark + 1);
 }
 
@@ -41,7 +42,7 @@ PairPosition SessionWalk::pairAt(std::size_t ordinal) const {
   for (std::size_t landmark = 0; landmark < landmarks.size(); ++landmark) {
     const std::size_t blockPairs = blockPairCount(landmark);
     const std::size_t offset = ordinal - landmarks[landmark].firstOrdinal;  // the landmarks before hold fewer
-    if (offset >= featureSystemCount * blockPairs) continue;
+    if (offset >= systems.size() * blockPairs) continue;
     const std::size_t inBlock = offset % blockPairs;
     const std::size_t n = imageCount(landmark);
     return {landmark, static_cast<int>(offset / blockPairs), inBlock / n, inBlock % n};

@@ -6,16 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "features/feature_system.h"
+
 // The order in which a session visits its pairs, and the undo rule, written
 // once. Landmarks come in the order of their map (byte order of the names);
-// within a landmark the feature systems by index; within a system the row
+// within a landmark the judged systems in their order (by default the four
+// built in, by feature system index); within a system the row
 // images, and within a row the column images, both in the landmark's image
 // order, every image paired with every image of its landmark, itself
 // included. The evaluator, the journal replay, the resume check and the
 // prefetcher all step through this walk; none of them knows the order.
 
-// One pair of the walk: landmark (its place in the map), feature system
-// index, row image and column image (places in the landmark's image list).
+// One pair of the walk: landmark (its place in the map), judged system
+// (its place in the walk's systems), row image and column image (places in
+// the landmark's image list).
 struct PairPosition {
   std::size_t landmark = 0;
   int system = 0;
@@ -32,7 +36,12 @@ class SessionWalk {
  public:
   // Landmark name to its images; only the names and the image counts are
   // kept, so the scan's paths and the journal's listing give the same walk.
-  explicit SessionWalk(const std::map<std::string, std::vector<std::string>>& landmarks);
+  // systems: the names of the judged systems in the order judged.
+  explicit SessionWalk(const std::map<std::string, std::vector<std::string>>& landmarks,
+                       std::vector<std::string> systems = builtInSystemNames());
+  int systemCount() const { return static_cast<int>(systems.size()); }
+  const std::string& systemName(int system) const { return systems[system]; }
+  const std::vector<std::string>& systemNames() const { return systems; }
 
   std::size_t landmarkCount() const { return landmarks.size(); }
   const std::string& landmarkName(std::size_t landmark) const { return landmarks[landmark].name; }
@@ -77,6 +86,7 @@ class SessionWalk {
   PairPosition firstPairFrom(std::size_t landmark) const;
 
   std::vector<Landmark> landmarks;
+  std::vector<std::string> systems;
   std::size_t pairCount = 0;  // of the whole session
 };
 

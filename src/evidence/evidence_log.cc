@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "dataset/image_file.h"
 #include "results/durable_file.h"
 #include "results/regular_file.h"
+#include "results/text_excerpt.h"
 
 namespace {
 
@@ -83,8 +85,9 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
     std::size_t answer = next;
     while (answer < answers.size() && !(answers[answer].pair == pair)) ++answer;
     if (answer == answers.size()) {
-      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " + pair.system +
-                          " (" + pair.rowImage + ", " + pair.columnImage + ") is not among the journal's answers" +
+      throw EvidenceError(where + "the answer " + std::string(pair.isMatch ? "1" : "0") + " to " +
+                          printableExcerpt(pair.system) + " (" + printableExcerpt(pair.rowImage) + ", " +
+                          printableExcerpt(pair.columnImage) + ") is not among the journal's answers" +
                           (next > 0 ? " after its answer " + std::to_string(next) : std::string()));
     }
     if (isTakenBack(row) != answers[answer].takenBack) {
@@ -108,7 +111,20 @@ std::unique_ptr<EvidenceLog> EvidenceLog::openForAppending(const std::string& pa
   return std::unique_ptr<EvidenceLog>(new EvidenceLog(fd, path, std::move(rows)));
 }
 
+std::string EvidenceLog::pathFor(const std::string& resultsFolder) {
+  return (std::filesystem::path(resultsFolder) / folderName / fileName).string();
+}
+
+std::string EvidenceLog::pathIn(const std::string& resultsFolder) {
+  const std::filesystem::path earlier = std::filesystem::path(resultsFolder) / fileName;
+  std::error_code ignored;
+  const bool earlierLayout = std::filesystem::exists(std::filesystem::symlink_status(earlier, ignored)) &&
+                             !std::filesystem::exists(std::filesystem::path(resultsFolder) / folderName, ignored);
+  return earlierLayout ? earlier.string() : pathFor(resultsFolder);
+}
+
 std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::string& error) {
+  if (!makeFolderOf(path, error)) return nullptr;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, evidenceMode);
   const int failure = fd < 0 ? errno : writeAllAndSync(fd, csvRecord(evidenceHeader()));
   if (failure != 0) {
@@ -125,7 +141,7 @@ std::unique_ptr<EvidenceLog> EvidenceLog::create(const std::string& path, std::s
 
 std::unique_ptr<EvidenceLog> EvidenceLog::resume(const EvidenceResume& resume, std::string& error) {
   if (resume.rewrite) {
-    if (!replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
+    if (!makeFolderOf(resume.path, error) || !replaceFileDurably(resume.path, fileText(resume.rows), error)) return nullptr;
   }
   return openForAppending(resume.path, resume.rows, error);
 }

@@ -52,9 +52,15 @@ EvidenceResume planEvidenceResume(const std::string& path, const std::vector<Jou
 class EvidenceLog {
  public:
   static constexpr const char* fileName = ResultsFiles::evidence;
+  static constexpr const char* folderName = ResultsFiles::evidenceFolder;
+  // The evidence file of a new session in resultsFolder.
+  static std::string pathFor(const std::string& resultsFolder);
+  // The evidence file of an existing results folder, in either place.
+  static std::string pathIn(const std::string& resultsFolder);
 
-  // Starts the file at path with its header; null when it exists already
-  // or cannot be created (error says why).
+  // Starts the file at path with its header, creating its folder; null when
+  // it exists already or cannot be created (error says why).
+
   static std::unique_ptr<EvidenceLog> create(const std::string& path, std::string& error);
   // Continues the file as resume says.
   static std::unique_ptr<EvidenceLog> resume(const EvidenceResume& resume, std::string& error);

@@ -15,6 +15,19 @@ std::string featureSystemName(int index);
 // The index whose featureSystemName is name; -1 for any other name.
 int featureSystemIndex(const std::string& name);
 
+// HARRIS, KLT, SIFT, SURF: what a session judges unless told otherwise.
+std::vector<std::string> builtInSystemNames();
+
+// The systems a journal names, or the four built in when it names none (a
+// journal of version 1).
+std::vector<std::string> systemsOrBuiltIn(const std::vector<std::string>& named);
+
+// Why name cannot name an outside system, or "" when it can. A system's name
+// stands in the landmark files' headers, the journal and the report: a
+// short word of letters, digits and _ . + -, that no built-in system's name
+// resembles in any case.
+std::string outsideSystemNameFault(const std::string& name);
+
 // One keypoint pipeline: a detector, the border filter and a descriptor
 // extractor. Matching and filtering the matches, which all pipelines share,
 // belong to matching/. A system keeps no state between calls: every call

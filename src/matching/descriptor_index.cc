@@ -22,9 +22,9 @@ constexpr bool sortedResults = true;
 // Queries per parallel search: a block takes a millisecond or more.
 constexpr int queryBlock = 128;
 
-// FLANN's L2 needs floats.
-const cv::Mat& floatRows(const cv::Mat& descriptors) {
-  CV_Assert(descriptors.empty() || descriptors.type() == CV_32F);
+// FLANN's L2 needs floats; Hamming distances are taken of bytes.
+const cv::Mat& indexableRows(const cv::Mat& descriptors) {
+  CV_Assert(descriptors.empty() || descriptors.type() == CV_32F || descriptors.type() == CV_8U);
   return descriptors;
 }
 
@@ -44,8 +44,11 @@ std::uint64_t DescriptorIndex::seedOf(const cv::Mat& rows) {
 }
 
 DescriptorIndex::DescriptorIndex(const cv::Mat& descriptors)
-    : rows(descriptors.rows), columns(descriptors.cols), indexed(floatRows(descriptors)) {
-  if (size() == 0) return;
+    : rows(descriptors.rows),
+      columns(descriptors.cols),
+      rowType(descriptors.empty() ? CV_32F : descriptors.type()),
+      indexed(indexableRows(descriptors)) {
+  if (size() == 0 || rowType == CV_8U) return;
   cv::RNG& generator = cv::theRNG();
   const cv::RNG threadState = generator;
   generator = cv::RNG(seedOf(indexed.rows()));
@@ -63,6 +66,16 @@ DescriptorIndex::Neighbours DescriptorIndex::search(const cv::Mat& queries, int 
 
   found.indices.create(n, k, CV_32S);
   found.distances.create(n, k, CV_32F);
+  if (!index) {
+    // Exhaustive, nearest first; of equal distances the lower row first.
+    CV_Assert(queries.type() == CV_8U);
+    cv::Mat hamming;
+    cv::batchDistance(finiteQueries.rows(), indexed.rows(), hamming, CV_32S, found.indices, cv::NORM_HAMMING, k);
+    hamming.convertTo(found.distances, CV_32F);
+    found.queryRows.resize(n);
+    for (int i = 0; i < n; ++i) found.queryRows[i] = i;
+    return found;
+  }
   const int blocks = (n + queryBlock - 1) / queryBlock;
   cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
     const int begin = range.start * queryBlock;

@@ -3,7 +3,8 @@
 // of 4 randomised kd-trees on the second image's descriptors (L2, which
 // reports squared distances; 64 checks, eps 0, sorted results). The nearest
 // is kept when d1 * 0.6 > d0, in double and strictly, so equal distances
-// and NaN reject.
+// and NaN reject. Binary (uint8) descriptors are searched exhaustively by
+// Hamming distance instead, with the same test (see DescriptorIndex).
 //
 // Rows with a NaN or infinite element (the patch descriptor of a flat patch)
 // take no part. FLANN cannot cope with them: they corrupt the kd-trees, so
@@ -27,8 +28,8 @@ void matchDescriptors(const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat
                       const std::vector<cv::KeyPoint>& keypoints2, const DescriptorIndex& index2,
                       std::vector<Match>& matches) {
   if (descriptors1.empty() || index2.size() == 0) return;
-  // Every row must have its keypoint, and FLANN's L2 needs floats of one width.
-  CV_Assert(descriptors1.type() == CV_32F && descriptors1.rows == static_cast<int>(keypoints1.size()) &&
+  // Every row must have its keypoint, and both sides must be of one kind and width.
+  CV_Assert(descriptors1.type() == index2.type() && descriptors1.rows == static_cast<int>(keypoints1.size()) &&
             index2.rowCount() == static_cast<int>(keypoints2.size()) &&
             index2.columnCount() == descriptors1.cols);
 

@@ -4,6 +4,10 @@
 #include <cmath>
 
 FiniteRows::FiniteRows(const cv::Mat& descriptors) {
+  if (descriptors.depth() != CV_32F) {  // integers are always finite
+    rows_ = descriptors.isContinuous() ? descriptors : descriptors.clone();
+    return;
+  }
   for (int row = 0; row < descriptors.rows; ++row) {
     const float* values = descriptors.ptr<float>(row);
     if (std::all_of(values, values + descriptors.cols, [](float v) { return std::isfinite(v); })) {

@@ -13,7 +13,7 @@
 // the row number each had in the matrix.
 class FiniteRows {
  public:
-  // descriptors: CV_32F, one row per keypoint.
+  // descriptors: one row per keypoint; every row of integers is finite.
   explicit FiniteRows(const cv::Mat& descriptors);
 
   const cv::Mat& rows() const { return rows_; }

@@ -75,7 +75,7 @@ void drawMatrix(Canvas& canvas, const LandmarkJudgements& landmark, const Matrix
   const double slot_ = slotWidth(layout, n);
   const double matrixLeft = left + layout.labelWidth + labelGap + slot * (slot_ + matrixGap);
   const double matrixTop = top + captionHeight + axisTitleHeight + layout.labelHeight + labelGap;
-  canvas.drawText(figureLabel(featureSystemName(system) + (rater.empty() ? "" : " · " + rater), slot_,
+  canvas.drawText(figureLabel(landmark.systems[system] + (rater.empty() ? "" : " · " + rater), slot_,
                               bodyStyle),
                   matrixLeft, top + 8, bodyStyle);
   canvas.drawText(figureLabel(captionDetail(landmark, system), slot_, smallStyle), matrixLeft,
@@ -130,8 +130,13 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
   const size_t n = std::max<size_t>(landmark.imageNames.size(), 1);
   MatrixLayout best;
   bool bestFits = false;
-  for (int perLine : {4, 2, 1}) {
-    if (oneLine && perLine < featureSystemCount) break;
+  // All of a landmark's matrices on one line, else two or one per line.
+  const int systemCount = static_cast<int>(landmark.systems.size());
+  std::vector<int> perLineChoices = {systemCount};
+  for (int fewer : {2, 1})
+    if (fewer < systemCount) perLineChoices.push_back(fewer);
+  for (int perLine : perLineChoices) {
+    if (oneLine && perLine < systemCount) break;
     MatrixLayout layout;
     layout.perLine = perLine;
     layout.label = TextStyle{maxLabelFont, false, black};
@@ -147,13 +152,13 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
       layout.label.size = labelFontFor(layout.cell);
     }
     measureLabels(layout, landmark);  // at the font the labels are drawn in
-    const int lines = featureSystemCount / perLine;
-    if (perLine == featureSystemCount &&
+    const int lines = (systemCount + perLine - 1) / perLine;
+    if (perLine == systemCount &&
         sectionHeadingHeight + matrixLineHeight(layout, n) > height / 2)
       packTwoInHeight(layout, landmark, n, height);
     const double sectionHeight = sectionHeadingHeight + lines * matrixLineHeight(layout, n);
     const bool fits = sectionHeight <= height && layout.cell >= comfortableCell;
-    if (perLine == featureSystemCount || (fits && !bestFits) ||
+    if (perLine == systemCount || (fits && !bestFits) ||
         (fits == bestFits && layout.cell > best.cell)) {
       best = layout;
       bestFits = fits;
@@ -164,6 +169,7 @@ MatrixLayout layOutMatrices(const LandmarkJudgements& landmark, double width, do
 
 void drawMatrixLine(Canvas& canvas, const LandmarkJudgements& landmark, const MatrixLayout& layout,
                     int firstSystem, double left, double top, const std::string& rater) {
-  for (int system = firstSystem; system < firstSystem + layout.perLine; ++system)
+  const int end = std::min(firstSystem + layout.perLine, static_cast<int>(landmark.systems.size()));
+  for (int system = firstSystem; system < end; ++system)
     drawMatrix(canvas, landmark, layout, system, system - firstSystem, left, top, rater);
 }

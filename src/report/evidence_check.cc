@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 std::optional<std::string> checkEvidenceAgainstJournal(const fs::path& folder) {
-  const fs::path evidencePath = folder / evidenceFileName;
+  const fs::path evidencePath = EvidenceLog::pathIn(folder.string());
   const fs::path journalPath = folder / SessionJournal::fileName;
   if (!fs::is_regular_file(evidencePath) || !fs::is_regular_file(journalPath)) return std::nullopt;
   const std::vector<CsvRecord> records =

@@ -1,9 +1,12 @@
 #include "report/evidence_reader.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <map>
 #include <tuple>
 
+#include "evidence/evidence_log.h"
 #include "features/feature_system.h"
 #include "report/csv_records.h"
 #include "report/judgements.h"
@@ -82,7 +85,8 @@ double EvidenceRow::inlierRatio() const {
   return static_cast<double>(*homographyInliers) / static_cast<double>(filteredMatches);
 }
 
-std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel) {
+std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel,
+                                       const std::vector<std::string>& systems) {
   const std::vector<CsvRecord> records = parseCsvRecords(text, fileLabel);
   if (records.empty()) throw ReportError(fileLabel + ": empty, without even its header");
   std::map<std::string, size_t> columnOf;
@@ -101,9 +105,10 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
     if (reader.flag("taken_back")) continue;
     EvidenceRow row;
     row.landmark = reader.text("landmark");
-    row.system = featureSystemIndex(reader.text("system"));
-    if (row.system < 0)
-      reader.fail("unknown system name " + quotedExcerpt(reader.text("system")));
+    const auto named = std::find(systems.begin(), systems.end(), reader.text("system"));
+    if (named == systems.end())
+      reader.fail("unknown system name " + quotedExcerpt(reader.text("system")) + ", which the folder does not judge");
+    row.system = static_cast<int>(named - systems.begin());
     row.rowImage = reader.text("row_image");
     row.columnImage = reader.text("column_image");
     row.filteredMatches = reader.count("filtered_matches");
@@ -124,11 +129,12 @@ std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::strin
   return rows;
 }
 
-std::optional<std::vector<EvidenceRow>> readEvidenceFile(const fs::path& folder) {
-  const fs::path path = folder / evidenceFileName;
+std::optional<std::vector<EvidenceRow>> readEvidenceFile(const fs::path& folder,
+                                                         const std::vector<std::string>& systems) {
+  const fs::path path = EvidenceLog::pathIn(folder.string());
   std::error_code error;
   const fs::file_status status = fs::status(path, error);
   if (!fs::exists(status)) return std::nullopt;
   if (!fs::is_regular_file(status)) throw ReportError(path.string() + ": not a regular file");
-  return parseEvidence(readWholeFile(path), path.string());
+  return parseEvidence(readWholeFile(path), path.string(), systems);
 }

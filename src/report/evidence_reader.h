@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "features/feature_system.h"
+
 // Reads "evidence.csv" of a results folder: per answered pair visit the
 // match counts, the geometric verification and the ground-truth figures
 // recorded beside the verdict (RFC 4180, header-named columns; the columns
@@ -15,7 +17,7 @@
 
 struct EvidenceRow {
   std::string landmark;
-  int system = 0;  // feature system index
+  int system = 0;  // system index (see LandmarkJudgements::systems)
   std::string rowImage;
   std::string columnImage;
   long filteredMatches = 0;
@@ -29,11 +31,13 @@ struct EvidenceRow {
   double inlierRatio() const;
 };
 
-inline const std::string evidenceFileName = "evidence.csv";
-
-// Empty when the folder has no evidence.csv. Throws ReportError naming the
-// file and line of a fault.
-std::optional<std::vector<EvidenceRow>> readEvidenceFile(const std::filesystem::path& folder);
+// Empty when the folder has no evidence file (see EvidenceLog::pathIn).
+// systems: the folder's judged systems, by which rows are indexed. Throws
+// ReportError naming the file and line of a fault (a system that is not
+// among systems, say).
+std::optional<std::vector<EvidenceRow>> readEvidenceFile(
+    const std::filesystem::path& folder, const std::vector<std::string>& systems = builtInSystemNames());
 
 // The rows of the text of an evidence file; fileLabel names it in messages.
-std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel);
+std::vector<EvidenceRow> parseEvidence(const std::string& text, const std::string& fileLabel,
+                                       const std::vector<std::string>& systems = builtInSystemNames());

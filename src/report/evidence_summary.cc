@@ -8,10 +8,14 @@ bool isVerified(const EvidenceRow& row, const VerificationRule& rule) {
 }
 
 std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& rows,
-                                              const VerificationRule& rule) {
-  std::vector<SystemEvidence> systems(featureSystemCount);
-  std::vector<std::array<std::array<double, 3>, 2>> accuracySums(featureSystemCount);
-  for (int system = 0; system < featureSystemCount; ++system) systems[system].system = system;
+                                              const VerificationRule& rule,
+                                              const std::vector<std::string>& names) {
+  std::vector<SystemEvidence> systems(names.size());
+  std::vector<std::array<std::array<double, 3>, 2>> accuracySums(names.size());
+  for (size_t system = 0; system < names.size(); ++system) {
+    systems[system].system = static_cast<int>(system);
+    systems[system].systemName = names[system];
+  }
   for (const EvidenceRow& row : rows) {
     if (row.rowImage == row.columnImage) continue;
     SystemEvidence& system = systems[row.system];

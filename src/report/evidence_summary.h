@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "report/evidence_reader.h"
@@ -44,11 +45,13 @@ struct VerdictEvidence {
 
 struct SystemEvidence {
   int system = 0;
+  std::string systemName;
   VerdictEvidence match;
   VerdictEvidence mismatch;
   std::set<double> ransacThresholdsPx;  // as recorded, normally a single one
 };
 
-// The four systems in index order.
+// The systems in index order (rows index systems).
 std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& rows,
-                                              const VerificationRule& rule);
+                                              const VerificationRule& rule,
+                                              const std::vector<std::string>& systems = builtInSystemNames());

@@ -18,6 +18,8 @@ class JournalReplay {
       landmark.name = name;
       landmark.imageNames = imageNamesFromPaths(paths);
       landmark.listedInJournal = true;
+      landmark.systems = systemsOrBuiltIn(journal.systems);
+      landmark.answers.assign(landmark.systems.size(), std::nullopt);
       std::map<std::string, size_t> indexOfPath;
       for (size_t i = 0; i < paths.size(); ++i) indexOfPath.emplace(paths[i], i);
       indexOfLandmark[name] = landmarks.size();
@@ -31,8 +33,10 @@ class JournalReplay {
     if (landmarkIt == indexOfLandmark.end())
       fail(event, "landmark " + quotedExcerpt(event.landmark) + " is not in the journal's listing");
     LandmarkJudgements& landmark = landmarks[landmarkIt->second];
-    const int system = featureSystemIndex(event.system);
-    if (system < 0) fail(event, "unknown system name " + quotedExcerpt(event.system));
+    const auto named = std::find(landmark.systems.begin(), landmark.systems.end(), event.system);
+    if (named == landmark.systems.end())
+      fail(event, "unknown system name " + quotedExcerpt(event.system) + ", which the journal does not judge");
+    const auto system = named - landmark.systems.begin();
     const size_t row = imageIndex(event, landmarkIt->second, event.rowImage);
     const size_t column = imageIndex(event, landmarkIt->second, event.columnImage);
     std::optional<AnswerMatrix>& answers = landmark.answers[system];
@@ -96,9 +100,14 @@ std::vector<LandmarkJudgements> joinJournalAndFiles(
     if (!file.imageNames.empty() && file.imageNames != listed->imageNames)
       throw ReportError(both + " disagree: the file's header names other images than the "
                                "journal lists for landmark " + quotedExcerpt(file.name));
-    for (int system = 0; system < featureSystemCount; ++system) {
+    for (size_t system = 0; system < file.systems.size(); ++system) {
       if (!file.answers[system]) continue;
-      std::optional<AnswerMatrix>& joined = listed->answers[system];
+      const std::string& name = file.systems[system];
+      const auto slot = std::find(listed->systems.begin(), listed->systems.end(), name);
+      if (slot == listed->systems.end())
+        throw ReportError(both + " disagree: the file has a block of " + quotedExcerpt(name) +
+                          ", which the journal does not judge");
+      std::optional<AnswerMatrix>& joined = listed->answers[slot - listed->systems.begin()];
       if (!joined) {
         joined = file.answers[system];
         continue;
@@ -109,7 +118,7 @@ std::vector<LandmarkJudgements> joinJournalAndFiles(
           Answer& cell = (*joined)[row][column];
           if (cell == Answer::unjudged) cell = written[row][column];
           if (cell == written[row][column]) continue;
-          throw ReportError(both + " disagree on " + featureSystemName(system) + " (" +
+          throw ReportError(both + " disagree on " + name + " (" +
                             quotedExcerpt(file.imageNames[row]) + ", " +
                             quotedExcerpt(file.imageNames[column]) + "): the file says " +
                             answerWord(written[row][column]) + ", the journal " +

@@ -77,20 +77,23 @@ JudgementCounts countJudgements(const AnswerMatrix& answers) {
 std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks,
                                             const BootstrapPlan& plan) {
   std::vector<SummaryRow> rows;
-  std::array<SummaryRow, featureSystemCount> overall;
-  std::array<std::vector<BlockStatus>, featureSystemCount> statuses;
+  const std::vector<std::string> systems = systemsOf(landmarks);
+  const int systemCount = static_cast<int>(systems.size());
+  std::vector<SummaryRow> overall(systemCount);
+  std::vector<std::vector<BlockStatus>> statuses(systemCount);
   // Per system, the landmarks with answers of it: the bootstrap's clusters.
   struct Clusters {
     std::vector<long> matched, judged, distinctMatched, distinctJudged;
     std::vector<double> distinctShares;  // of the landmarks that have one
   };
-  std::array<Clusters, featureSystemCount> clusters;
+  std::vector<Clusters> clusters(systemCount);
   for (const LandmarkJudgements& landmark : landmarks) {
     const long n = static_cast<long>(landmark.imageNames.size());
-    for (int system = 0; system < featureSystemCount; ++system) {
+    for (int system = 0; system < systemCount; ++system) {
       SummaryRow row;
       row.landmark = landmark.name;
       row.system = system;
+      row.systemName = systems[system];
       row.status = blockStatus(landmark, system);
       row.pairsTotal = n * n;
       statuses[system].push_back(row.status);
@@ -111,11 +114,12 @@ std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements
       rows.push_back(row);
     }
   }
-  for (int system = 0; system < featureSystemCount; ++system) {
+  for (int system = 0; system < systemCount; ++system) {
     SummaryRow& row = overall[system];
     const Clusters& of = clusters[system];
     row.overAllLandmarks = true;
     row.system = system;
+    row.systemName = systems[system];
     row.status = pooledStatus(statuses[system]);
     if (row.counts) row.counts->pairsTotal = row.pairsTotal;
     row.landmarksAveraged = static_cast<long>(of.distinctShares.size());

@@ -42,7 +42,8 @@ JudgementCounts countJudgements(const AnswerMatrix& answers);
 struct SummaryRow {
   bool overAllLandmarks = false;
   std::string landmark;  // empty for the rows over all landmarks
-  int system = 0;        // feature system index
+  int system = 0;        // system index (see LandmarkJudgements::systems)
+  std::string systemName;
   // Over all landmarks: complete when every landmark's block is, partial
   // when some answers are known, else not started or missing.
   BlockStatus status = BlockStatus::missing;
@@ -63,7 +64,7 @@ struct SummaryRow {
   std::optional<ShareInterval> macroDistinctShareCluster;
 };
 
-// Per landmark, its four systems in index order; then the four systems over
-// all landmarks.
+// Per landmark, its systems in index order; then the systems over all
+// landmarks.
 std::vector<SummaryRow> summarizeJudgements(const std::vector<LandmarkJudgements>& landmarks,
                                             const BootstrapPlan& plan = defaultBootstrap);

@@ -37,11 +37,15 @@ constexpr double headerHeight = 11;
 constexpr double keyHeight = 22;
 
 size_t landmarkCount(const RaterSummary& summary) {
-  return summary.rows.size() / featureSystemCount - 1;
+  return summary.rows.size() / systemCountOf(summary) - 1;
 }
 
 const SummaryRow& landmarkRow(const RaterSummary& summary, size_t landmark, int system) {
-  return summary.rows[landmark * featureSystemCount + system];
+  return summary.rows[landmark * systemCountOf(summary) + system];
+}
+
+const std::string& systemNameOf(const RaterSummary& summary, int system) {
+  return overallRow(summary, system).systemName;
 }
 
 class PaperLayout {
@@ -49,7 +53,7 @@ class PaperLayout {
   explicit PaperLayout(const std::vector<RaterSummary>& summaries) : summaries(summaries) {
     const size_t raters = summaries.size();
     const double sharesHeight =
-        panelTitleHeight + featureSystemCount * (raters * rowHeight + 3) + axisHeight + rowHeight;
+        panelTitleHeight + systemCountOf(summaries.front()) * (raters * rowHeight + 3) + axisHeight + rowHeight;
     heatTop = edge + sharesHeight + panelGap;
     const double heatHeight = panelTitleHeight + headerHeight +
                               landmarkCount(summaries.front()) * rowHeight + keyHeight +
@@ -72,7 +76,7 @@ class PaperLayout {
     const double plotLeft = edge + systemColumn + raterColumn;
     const double plotRight = figureWidth - edge - valueColumn;
     const double plotTop = top + panelTitleHeight;
-    const double plotBottom = plotTop + featureSystemCount * (raters * rowHeight + 3);
+    const double plotBottom = plotTop + systemCountOf(summaries.front()) * (raters * rowHeight + 3);
     const auto xOf = [&](double share) { return plotLeft + share * (plotRight - plotLeft); };
     // Grid lines at quarters; labels at halves, which keep apart in the
     // narrow plot.
@@ -86,8 +90,8 @@ class PaperLayout {
                                     : TextAlign::centre);
     }
     double y = plotTop;
-    for (int system = 0; system < featureSystemCount; ++system) {
-      canvas.drawText(featureSystemName(system), edge, y + 6.5, labelStyle);
+    for (int system = 0; system < systemCountOf(summaries.front()); ++system) {
+      canvas.drawText(systemNameOf(summaries.front(), system), edge, y + 6.5, labelStyle);
       for (size_t r = 0; r < raters; ++r) {
         const double centre = y + rowHeight / 2;
         if (raters > 1)
@@ -132,11 +136,11 @@ class PaperLayout {
     const size_t raters = summaries.size();
     const size_t landmarks = landmarkCount(summaries.front());
     const double gridLeft = edge + landmarkColumn;
-    const double groupWidth = (figureWidth - edge - gridLeft) / featureSystemCount;
+    const double groupWidth = (figureWidth - edge - gridLeft) / systemCountOf(summaries.front());
     const double cellWidth = (groupWidth - 3) / raters;
     const double gridTop = top + panelTitleHeight + headerHeight;
-    for (int system = 0; system < featureSystemCount; ++system)
-      canvas.drawText(featureSystemName(system), gridLeft + (system + 0.5) * groupWidth - 1.5,
+    for (int system = 0; system < systemCountOf(summaries.front()); ++system)
+      canvas.drawText(systemNameOf(summaries.front(), system), gridLeft + (system + 0.5) * groupWidth - 1.5,
                       gridTop - 3, labelStyle, TextAlign::centre);
     // Cells by colour, each colour one path.
     std::map<std::tuple<double, double, double>, std::vector<Rectangle>> cellsByColour;
@@ -146,7 +150,7 @@ class PaperLayout {
       canvas.drawText(figureLabel(landmarkRow(summaries.front(), l, 0).landmark, landmarkColumn - 3,
                                   labelStyle),
                       gridLeft - 3, y + 6.5, labelStyle, TextAlign::right);
-      for (int system = 0; system < featureSystemCount; ++system)
+      for (int system = 0; system < systemCountOf(summaries.front()); ++system)
         for (size_t r = 0; r < raters; ++r) {
           const SummaryRow& row = landmarkRow(summaries[r], l, system);
           const std::optional<double> share =

@@ -45,7 +45,7 @@ std::vector<Item> itemsOf(const std::vector<RaterResults>& raters, bool selfPair
                        [&](const LandmarkJudgements* known) { return known->name == landmark.name; }))
         landmarks.push_back(&landmark);
   for (const LandmarkJudgements* landmark : landmarks)
-    for (int system = 0; system < featureSystemCount; ++system)
+    for (int system = 0; system < static_cast<int>(landmark->systems.size()); ++system)
       for (size_t row = 0; row < landmark->imageNames.size(); ++row)
         for (size_t column = 0; column < landmark->imageNames.size(); ++column)
           if (row != column || selfPairs) items.push_back({landmark, system, row, column});
@@ -92,15 +92,15 @@ AgreementRow statisticOf(AgreementMeasure measure, const ClusteredRatings& clust
   return row;
 }
 
-std::vector<AgreementRow> statistics(const ClusteredRatings& clusters, int system,
-                                     const std::vector<std::string>& names,
-                                     const BootstrapPlan& plan) {
+std::vector<AgreementRow> statistics(const ClusteredRatings& clusters, int system, const std::string& systemName,
+                                     const std::vector<std::string>& names, const BootstrapPlan& plan) {
   std::vector<AgreementRow> rows;
   const auto add = [&](AgreementMeasure measure, const std::string& name,
                        const ClusteredRatings& ratings, std::vector<std::string> raters,
                        bool pairwise) {
     AgreementRow row = statisticOf(measure, ratings, 0, 1, plan);
     row.system = system;
+    row.systemName = systemName;
     row.measure = name;
     row.raters = std::move(raters);
     row.pairwise = pairwise;
@@ -129,6 +129,8 @@ void checkSameDataSet(const std::vector<RaterResults>& raters) {
     const RaterResults& other = raters[r];
     const std::string differ = describe(first) + " and " + describe(other) +
                                " are not of the same data set: ";
+    if (systemsOf(first.landmarks) != systemsOf(other.landmarks))
+      throw ReportError(describe(first) + " and " + describe(other) + " judge other systems");
     for (const auto& [one, two] : {std::pair{&first, &other}, std::pair{&other, &first}}) {
       for (const LandmarkJudgements& landmark : one->landmarks)
         if (!findLandmark(*two, landmark.name))
@@ -159,9 +161,10 @@ std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters,
   for (const RaterResults& rater : raters) names.push_back(rater.rater);
   // Items come landmark by landmark: a new cluster starts where the
   // landmark changes.
-  std::vector<ClusteredRatings> bySystem(featureSystemCount);
+  const std::vector<std::string> systems = systemsOf(raters.front().landmarks);
+  std::vector<ClusteredRatings> bySystem(systems.size());
   ClusteredRatings allSystems;
-  std::vector<const LandmarkJudgements*> clusterLandmark(featureSystemCount, nullptr);
+  std::vector<const LandmarkJudgements*> clusterLandmark(systems.size(), nullptr);
   const LandmarkJudgements* allSystemsLandmark = nullptr;
   for (const Item& item : itemsOf(raters)) {
     std::vector<std::optional<int>> ratings;
@@ -178,11 +181,11 @@ std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters,
     allSystems.back().push_back(std::move(ratings));
   }
   std::vector<AgreementRow> rows;
-  for (int system = 0; system < featureSystemCount; ++system) {
-    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, names, plan);
+  for (int system = 0; system < static_cast<int>(systems.size()); ++system) {
+    std::vector<AgreementRow> systemRows = statistics(bySystem[system], system, systems[system], names, plan);
     rows.insert(rows.end(), systemRows.begin(), systemRows.end());
   }
-  std::vector<AgreementRow> overall = statistics(allSystems, -1, names, plan);
+  std::vector<AgreementRow> overall = statistics(allSystems, -1, "all systems", names, plan);
   rows.insert(rows.end(), overall.begin(), overall.end());
   return rows;
 }
@@ -201,6 +204,7 @@ std::vector<Disagreement> findDisagreements(const std::vector<RaterResults>& rat
     if (!match || !mismatch) continue;
     disagreement.landmark = item.landmark->name;
     disagreement.system = item.system;
+    disagreement.systemName = item.landmark->systems[item.system];
     disagreement.rowImage = item.landmark->imageNames[item.row];
     disagreement.columnImage = item.landmark->imageNames[item.column];
     disagreement.selfPair = item.row == item.column;

@@ -13,14 +13,15 @@
 // judged an item leaves it empty.
 
 // Throws ReportError with the first difference when the folders do not hold
-// the same data set: the same landmarks with the same images in the same
-// order. Landmarks of which a folder knows no images yet are not compared.
+// the same data set judged by the same systems: the same landmarks with the
+// same images in the same order. Landmarks of which a folder knows no images yet are not compared.
 void checkSameDataSet(const std::vector<RaterResults>& raters);
 
 // A line of agreement.csv: one statistic over one system's items or over
 // all systems' items together.
 struct AgreementRow {
-  int system = -1;                   // feature system index; -1 for all systems
+  int system = -1;                   // system index; -1 for all systems
+  std::string systemName;            // "all systems" for -1
   std::string measure;               // "percent agreement", "Cohen's kappa", ...
   std::vector<std::string> raters;   // the two raters of a pair, or every rater
   Agreement agreement;
@@ -45,6 +46,7 @@ std::vector<AgreementRow> compareRaters(const std::vector<RaterResults>& raters,
 struct Disagreement {
   std::string landmark;
   int system = 0;
+  std::string systemName;
   std::string rowImage;
   std::string columnImage;
   bool selfPair = false;

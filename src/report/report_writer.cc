@@ -41,10 +41,6 @@ std::string answerField(Answer answer) {
   return answer == Answer::match ? "1" : "0";
 }
 
-std::string systemField(int system) {
-  return system < 0 ? "all systems" : featureSystemName(system);
-}
-
 // A new folder named after the process, so that two reports of the same
 // folder at once cannot share it. Made with the usual permissions, unlike
 // mkdtemp's owner-only ones, since it becomes the report folder.
@@ -113,13 +109,13 @@ std::string judgementsCsv(const std::vector<RaterResults>& raters) {
       csvRecord({"landmark", "system", "row_image", "column_image", "answer", "rater"});
   for (const RaterResults& rater : raters) {
     for (const LandmarkJudgements& landmark : rater.landmarks) {
-      for (int system = 0; system < featureSystemCount; ++system) {
+      for (size_t system = 0; system < landmark.systems.size(); ++system) {
         if (!landmark.answers[system]) continue;
         const AnswerMatrix& answers = *landmark.answers[system];
         for (size_t row = 0; row < answers.size(); ++row)
           for (size_t column = 0; column < answers.size(); ++column)
             if (answers[row][column] != Answer::unjudged)
-              csv += csvRecord({landmark.name, featureSystemName(system),
+              csv += csvRecord({landmark.name, landmark.systems[system],
                                  landmark.imageNames[row], landmark.imageNames[column],
                                  answerField(answers[row][column]), rater.rater});
       }
@@ -177,7 +173,7 @@ std::string summaryCsv(const std::vector<RaterSummary>& summaries, const Bootstr
       std::vector<std::string> fields(columnCount);
       fields[scope] = row.overAllLandmarks ? "all landmarks" : "landmark";
       fields[landmark] = row.landmark;
-      fields[system] = featureSystemName(row.system);
+      fields[system] = row.systemName;
       fields[status] = blockStatusName(row.status);
       if (row.pairsTotal > 0) fields[pairsTotal] = std::to_string(row.pairsTotal);
       if (row.counts) {
@@ -214,7 +210,7 @@ std::string agreementCsv(const std::vector<AgreementRow>& rows, const BootstrapP
                                 "bootstrap_seed"});
   for (const AgreementRow& row : rows) {
     const std::optional<ShareInterval>& interval = row.cluster;
-    csv += csvRecord({systemField(row.system), row.measure, row.pairwise ? row.raters[0] : "",
+    csv += csvRecord({row.systemName, row.measure, row.pairwise ? row.raters[0] : "",
                        row.pairwise ? row.raters[1] : "", std::to_string(row.agreement.items),
                        number(row.agreement.value), interval ? number(interval->low) : "",
                        interval ? number(interval->high) : "", std::to_string(plan.resamples),
@@ -231,7 +227,7 @@ std::string disagreementsCsv(const std::vector<std::string>& raters,
   std::string csv = csvRecord(header);
   for (const Disagreement& disagreement : disagreements) {
     std::vector<std::string> fields = {
-        disagreement.landmark, featureSystemName(disagreement.system), disagreement.rowImage,
+        disagreement.landmark, disagreement.systemName, disagreement.rowImage,
         disagreement.columnImage, disagreement.selfPair ? "1" : "0"};
     for (Answer answer : disagreement.answers) fields.push_back(answerField(answer));
     csv += csvRecord(fields);
@@ -252,7 +248,7 @@ std::string evidenceSummaryCsv(const std::vector<RaterEvidence>& evidence,
         thresholds += (thresholds.empty() ? "" : " ") + number(threshold);
       for (const bool isMatch : {true, false}) {
         const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-        csv += csvRecord({rater.rater, featureSystemName(system.system),
+        csv += csvRecord({rater.rater, system.systemName,
                            isMatch ? "match" : "mismatch", std::to_string(verdict.pairs),
                            std::to_string(verdict.verified),
                            std::to_string(verdict.pairs - verdict.verified),

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "evidence/evidence_log.h"
 #include "report/evidence_reader.h"
 #include "report/journal_answers.h"
 #include "results/session_journal.h"
@@ -54,22 +56,23 @@ class LandmarkFileParser {
       : lines(splitLines(text)), fileLabel(fileLabel) {}
 
   void parseInto(LandmarkJudgements& landmark) {
-    std::array<int, featureSystemCount> headerLineOf{};  // 0: no block yet
+    std::map<std::string, int> headerLineOf;  // of the blocks read
     int firstHeaderLine = 0;
     while (next < lines.size()) {
       const int headerLine = static_cast<int>(next) + 1;
       std::vector<std::string> cells = splitCells(lines[next++]);
-      const int system = featureSystemIndex(cells[0]);
       if (lines[next - 1].empty()) fail(headerLine, "empty line where a block header was expected");
-      if (system < 0)
+      if (featureSystemIndex(cells[0]) < 0 && !outsideSystemNameFault(cells[0]).empty())
         fail(headerLine, "unknown system name " + quotedExcerpt(cells[0]) +
-                             " where a block header was expected (HARRIS, KLT, SIFT or SURF)");
+                             " where a block header was expected (HARRIS, KLT, SIFT, SURF or an "
+                             "outside system's name)");
       const std::string& systemName = cells[0];
-      if (headerLineOf[system] != 0)
+      const int system = systemSlot(landmark, systemName);
+      if (headerLineOf.count(systemName))
         fail(headerLine, "a second " + systemName + " block (the first starts at line " +
-                             std::to_string(headerLineOf[system]) +
+                             std::to_string(headerLineOf[systemName]) +
                              "): two runs appended to this file");
-      headerLineOf[system] = headerLine;
+      headerLineOf[systemName] = headerLine;
 
       std::vector<std::string> imageNames(cells.begin() + 1, cells.end());
       if (imageNames.empty()) fail(headerLine, "the " + systemName + " header names no image");
@@ -104,7 +107,8 @@ class LandmarkFileParser {
                        " was expected");
       std::vector<std::string> cells = splitCells(lines[next++]);
       // Rows end with an empty cell, headers do not.
-      if (featureSystemIndex(cells[0]) >= 0 && cells[0] != expected && !cells.back().empty())
+      const bool namesSystem = featureSystemIndex(cells[0]) >= 0 || outsideSystemNameFault(cells[0]).empty();
+      if (namesSystem && cells[0] != expected && !cells.back().empty())
         fail(line, block + " is cut short: a " + cells[0] + " header stands where row " +
                        quotedExcerpt(expected) + " was expected");
       checkCells(cells, n, line, headerLine);
@@ -163,10 +167,11 @@ class LandmarkFileParser {
 };
 
 
-// Every ".csv" file but the evidence file beside them.
-bool isLandmarkFile(const fs::directory_entry& entry) {
+// Every ".csv" file but the evidence file, where a folder of an earlier
+// session keeps it beside them.
+bool isLandmarkFile(const fs::directory_entry& entry, const fs::path& evidenceFile) {
   const std::string name = entry.path().filename().string();
-  return entry.is_regular_file() && name != evidenceFileName && name.size() >= landmarkFileExtension.size() &&
+  return entry.is_regular_file() && entry.path() != evidenceFile && name.size() >= landmarkFileExtension.size() &&
          name.compare(name.size() - landmarkFileExtension.size(), std::string::npos,
                       landmarkFileExtension) == 0;
 }
@@ -193,8 +198,9 @@ std::vector<LandmarkJudgements> readResultsFolder(const fs::path& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) throw ReportError(folder.string() + ": not a folder");
   std::vector<std::string> fileNames;
+  const fs::path evidenceFile = EvidenceLog::pathIn(folder.string());
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    if (isLandmarkFile(entry)) fileNames.push_back(entry.path().filename().string());
+    if (isLandmarkFile(entry, evidenceFile)) fileNames.push_back(entry.path().filename().string());
   if (error) throw ReportError(folder.string() + ": cannot be listed: " + error.message());
   const fs::path journalPath = folder / SessionJournal::fileName;
   const bool hasJournal = fs::exists(fs::symlink_status(journalPath, error));
@@ -211,7 +217,15 @@ std::vector<LandmarkJudgements> readResultsFolder(const fs::path& folder) {
     landmarks.push_back(parseLandmarkFile(readWholeFile(path), landmarkName, path.string()));
     fileLabels.push_back(path.string());
   }
-  if (!hasJournal) return landmarks;
+  if (!hasJournal) {
+    // The four built in, then the others in the order the files hold them.
+    std::vector<std::string> systems = builtInSystemNames();
+    for (const LandmarkJudgements& landmark : landmarks)
+      for (const std::string& system : landmark.systems)
+        if (std::find(systems.begin(), systems.end(), system) == systems.end()) systems.push_back(system);
+    useSystems(landmarks, systems);
+    return landmarks;
+  }
   if (!fs::is_regular_file(journalPath, error))
     throw ReportError(journalPath.string() + ": not a regular file");
   try {

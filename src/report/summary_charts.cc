@@ -73,22 +73,27 @@ const AgreementRow* overallAgreement(const std::vector<AgreementRow>& agreement,
 
 }  // namespace
 
-const SummaryRow& overallRow(const RaterSummary& summary, int system) {
-  return summary.rows[summary.rows.size() - featureSystemCount + system];
+int systemCountOf(const RaterSummary& summary) {
+  return static_cast<int>(std::count_if(summary.rows.begin(), summary.rows.end(),
+                                        [](const SummaryRow& row) { return row.overAllLandmarks; }));
 }
 
-double shareBarsWidth(size_t raterCount) {
+const SummaryRow& overallRow(const RaterSummary& summary, int system) {
+  return summary.rows[summary.rows.size() - systemCountOf(summary) + system];
+}
+
+double shareBarsWidth(size_t raterCount, int systemCount) {
   // A rater's bar carries two rotated lines, its name and k/n.
   // At least the width of the chart's note.
   return std::max(
       320.0, axisWidth +
-                 featureSystemCount * (raterCount * barSlot * (raterCount > 1 ? 2 : 1) + groupGap) +
+                 systemCount * (raterCount * barSlot * (raterCount > 1 ? 2 : 1) + groupGap) +
                  8);
 }
 
-double verdictEvidenceWidth(size_t raterCount) {
+double verdictEvidenceWidth(size_t raterCount, int systemCount) {
   return std::max(400.0,
-                  axisWidth + featureSystemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8);
+                  axisWidth + systemCount * (2 * raterCount * barSlot + 2 * groupGap) + 8);
 }
 
 double raterAgreementWidth(size_t raterCount) { return raterCount == 2 ? 400 : 330; }
@@ -105,12 +110,13 @@ void drawShareBars(Canvas& canvas, const std::vector<RaterSummary>& summaries,
   const double footHeight = systemLineHeight + 4 + barLabelLength;
   const double plotTop = box.top + plotTopGap, plotBottom = box.top + box.height - footHeight;
   drawValueAxis(canvas, plotLeft, plotRight, plotTop, plotBottom, "share judged a match", true);
-  const double groupWidth = (plotRight - plotLeft) / featureSystemCount;
+  const int systemCount = systemCountOf(summaries.front());
+  const double groupWidth = (plotRight - plotLeft) / systemCount;
   const double barWidth = std::min(28.0, (groupWidth - groupGap) / raterCount);
   const double plotHeight = plotBottom - plotTop;
-  for (int system = 0; system < featureSystemCount; ++system) {
+  for (int system = 0; system < systemCount; ++system) {
     const double groupCentre = plotLeft + (system + 0.5) * groupWidth;
-    canvas.drawText(featureSystemName(system), groupCentre, plotBottom + 9, bodyStyle,
+    canvas.drawText(overallRow(summaries.front(), system).systemName, groupCentre, plotBottom + 9, bodyStyle,
                     TextAlign::centre);
     for (size_t r = 0; r < raterCount; ++r) {
       const SummaryRow& row = overallRow(summaries[r], system);
@@ -162,12 +168,14 @@ void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evide
   const double plotTop = box.top + plotTopGap, plotBottom = box.top + box.height - footHeight;
   const double plotHeight = plotBottom - plotTop;
   drawValueAxis(canvas, plotLeft, plotRight, plotTop, plotBottom, "share of the pairs", true);
-  const double groupWidth = (plotRight - plotLeft) / featureSystemCount;
+  const std::vector<SystemEvidence>& systems = evidence.front().systems;
+  const int systemCount = static_cast<int>(systems.size());
+  const double groupWidth = (plotRight - plotLeft) / systemCount;
   const double verdictWidth = groupWidth / 2;
   const double barWidth = std::min(20.0, (verdictWidth - groupGap) / raterCount);
-  for (int system = 0; system < featureSystemCount; ++system) {
+  for (int system = 0; system < systemCount; ++system) {
     const double groupLeft = plotLeft + system * groupWidth;
-    canvas.drawText(featureSystemName(system), groupLeft + groupWidth / 2,
+    canvas.drawText(systems[system].systemName, groupLeft + groupWidth / 2,
                     plotBottom + 2 * systemLineHeight, bodyStyle, TextAlign::centre);
     for (const bool isMatch : {true, false}) {
       const double centre = groupLeft + verdictWidth * (isMatch ? 0.5 : 1.5);
@@ -224,10 +232,14 @@ void drawRaterAgreement(Canvas& canvas, const std::vector<AgreementRow>& agreeme
     canvas.drawText(figureLabel(titles[c], columnWidth - 4, bodyStyle),
                     box.left + systemColumn + c * columnWidth, y, bodyStyle);
   strokeLine(canvas, box.left, y + 3, box.left + box.width, y + 3, grey, 0.5);
-  for (int system = 0; system <= featureSystemCount; ++system) {
-    const int shown = system == featureSystemCount ? -1 : system;
+  std::vector<std::pair<int, std::string>> systems;  // those the rows name, then all
+  for (const AgreementRow& row : agreement)
+    if (row.system >= 0 && (systems.empty() || systems.back().first != row.system))
+      systems.emplace_back(row.system, row.systemName);
+  systems.emplace_back(-1, "all");
+  for (const auto& [shown, name] : systems) {
     y += 13;
-    canvas.drawText(shown < 0 ? "all" : featureSystemName(shown), box.left, y, bodyStyle);
+    canvas.drawText(name, box.left, y, bodyStyle);
     for (size_t m = 0; m < measures.size(); ++m) {
       const AgreementRow* row = overallAgreement(agreement, shown, measures[m], raterCount);
       const double x = box.left + systemColumn + m * columnWidth;

@@ -15,9 +15,9 @@ struct ChartBox {
   double height = 0;
 };
 
-// The width a chart needs to keep its labels apart.
-double shareBarsWidth(size_t raterCount);
-double verdictEvidenceWidth(size_t raterCount);
+// The width a chart of systemCount systems needs to keep its labels apart.
+double shareBarsWidth(size_t raterCount, int systemCount);
+double verdictEvidenceWidth(size_t raterCount, int systemCount);
 double raterAgreementWidth(size_t raterCount);
 
 // Per system a bar per rater, side by side: the share of the pairs of
@@ -37,6 +37,9 @@ void drawVerdictEvidence(Canvas& canvas, const std::vector<RaterEvidence>& evide
 // cluster bootstrap interval and the items it counted.
 void drawRaterAgreement(Canvas& canvas, const std::vector<AgreementRow>& agreement,
                         size_t raterCount, const ChartBox& box);
+
+// How many systems a summary covers: one row over all landmarks each.
+int systemCountOf(const RaterSummary& summary);
 
 // The rows of a summary over all landmarks, by system.
 const SummaryRow& overallRow(const RaterSummary& summary, int system);

@@ -97,8 +97,9 @@ class FigureLayout {
 
   std::vector<Chart> charts() const {
     const size_t raterCount = input.raters->size();
+    const int systemCount = systemCountOf(input.summaries->front());
     std::vector<Chart> all = {
-        {shareBarsWidth(raterCount), [this](Canvas& canvas, const ChartBox& box) {
+        {shareBarsWidth(raterCount, systemCount), [this](Canvas& canvas, const ChartBox& box) {
            drawShareBars(canvas, *input.summaries, box);
          }}};
     if (severalRaters())
@@ -106,7 +107,7 @@ class FigureLayout {
                        drawRaterAgreement(canvas, *input.agreement, input.raters->size(), box);
                      }});
     if (!input.evidence->empty())
-      all.push_back({verdictEvidenceWidth(input.evidence->size()),
+      all.push_back({verdictEvidenceWidth(input.evidence->size(), systemCount),
                      [this](Canvas& canvas, const ChartBox& box) {
                        drawVerdictEvidence(canvas, *input.evidence, input.rule, box);
                      }});
@@ -196,10 +197,11 @@ class FigureLayout {
     const std::string heading =
         landmark.name + "  ·  " + std::to_string(n) + (n == 1 ? " image" : " images");
     const std::string raterName = severalRaters() ? (*input.raters)[rater].rater : "";
-    for (int first = 0; first < featureSystemCount; first += layout.perLine) {
+    const int systemCount = static_cast<int>(landmark.systems.size());
+    for (int first = 0; first < systemCount; first += layout.perLine) {
       Block block;
       const bool opensSection = first == 0 && firstRater;
-      block.width = layout.perLine < featureSystemCount ? contentWidth : matrixLineWidth(layout, n);
+      block.width = layout.perLine < systemCount ? contentWidth : matrixLineWidth(layout, n);
       block.height = (opensSection ? sectionHeadingHeight : 0) + matrixLineHeight(layout, n);
       block.draw = [&landmark, layout, first, opensSection, heading, raterName,
                     width = block.width](Canvas& canvas, double left, double top) {

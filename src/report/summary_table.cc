@@ -85,7 +85,7 @@ std::string pairsJudged(const JudgementCounts& counts) {
 std::vector<std::string> cellsOf(const SummaryRow& row) {
   std::vector<std::string> cells = {
       row.overAllLandmarks ? overAllLandmarksLabel : shownLandmark(row.landmark),
-      featureSystemName(row.system)};
+      row.systemName};
   if (!row.counts) {
     cells.push_back(blockStatusName(row.status));
     cells.resize(columns.size(), noShare);
@@ -147,7 +147,7 @@ std::string evidenceTable(const std::vector<SystemEvidence>& systems, const Veri
   for (const SystemEvidence& system : systems) {
     for (const bool isMatch : {true, false}) {
       const VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
-      text << std::left << std::setw(8) << featureSystemName(system.system) << std::setw(10)
+      text << std::left << std::setw(8) << system.systemName << std::setw(10)
            << (isMatch ? "match" : "mismatch") << std::right << std::setw(8) << verdict.verified
            << std::setw(14) << verdict.pairs - verdict.verified << "  ";
       for (size_t t = 0; t < verdict.meanAccuracy.size(); ++t)

@@ -9,11 +9,20 @@
 // only found after a power cut once its folder's entry is on disk too.
 void syncFolderOf(const std::string& path);
 
-// The copy beside path that replaceFileDurably writes first.
-std::string replacementCopyOf(const std::string& path);
+// Creates the folder that path lies in when it is missing, with its entry
+// on the disk; false with error naming the folder and why.
+bool makeFolderOf(const std::string& path, std::string& error);
 
-// Replaces the file at path by one holding exactly text: a copy beside it
-// is written, synced and renamed over it, so that path always holds either
-// the old text or the new. False, with error naming path, on failure; the
-// copy is removed then.
+// Puts exactly text at path, by what path is:
+// - nothing, or a regular file the user may write: a copy of a name of its
+//   own is written beside it, synced and renamed over it, so that path
+//   always holds either the old text or the new; a file's permissions stay;
+// - a symbolic link: the same for the file it leads to, which stays where
+//   it is (a dangling link gets its target created);
+// - a named pipe, a character device (a terminal, the null device) or a
+//   descriptor of the process (/dev/stdout, /dev/fd/N): written directly,
+//   never replaced;
+// - a read-only file, a folder, a socket or a block device (a disk): left
+//   alone, and refused.
+// False, with error naming path and why, on failure; no copy is left.
 bool replaceFileDurably(const std::string& path, const std::string& text, std::string& error);

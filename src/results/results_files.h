@@ -8,8 +8,12 @@
 struct ResultsFiles {
   // Every answer and undo the moment it is given.
   static constexpr const char* journal = "session.journal";
-  // The geometric evidence beside every answer.
+  // The geometric evidence beside every answer, in the folder
+  // evidenceFolder: no landmark file ("<landmark>.csv") can take that name,
+  // on any file system. Folders of earlier sessions keep it beside the
+  // landmark files, where a landmark named evidence would meet it.
   static constexpr const char* evidence = "evidence.csv";
+  static constexpr const char* evidenceFolder = "session";
   // A landmark's answers, one block per system: the landmark's name and this.
   static constexpr const char* landmarkExtension = ".csv";
 

@@ -1,6 +1,7 @@
 #include "results/results_recorder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,21 @@ bool appendWhole(const std::string& path, const std::string& text, std::string& 
   return writeError == 0;
 }
 
+// Creates the folder at path unless there is one; else says why there is
+// none, naming what is in its place.
+std::string whyNoFolderAt(std::string path) {
+  while (path.size() > 1 && path.back() == separator) path.pop_back();
+  if (::mkdir(path.c_str(), 0777) == 0) return "";
+  const int error = errno;
+  struct stat status {};
+  if (error == EEXIST && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return "";
+  if (error != EEXIST) return std::strerror(error);
+  if (::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) {
+    return path + " is a symbolic link to nothing (" + std::strerror(errno) + ")";
+  }
+  return path + " is a file, not a folder";
+}
+
 std::string localStartTime() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -47,9 +63,10 @@ std::string localStartTime() {
 
 ResultsRecorder::ResultsRecorder(const std::string& baseFolder)
     : resultsFolder(baseFolder + localStartTime() + separator) {
-  std::error_code ignored;
-  std::filesystem::create_directory(baseFolder, ignored);
-  std::filesystem::create_directory(resultsFolder, ignored);
+  for (const std::string& folder : {baseFolder, resultsFolder}) {
+    folderError = whyNoFolderAt(folder);
+    if (!folderError.empty()) return;
+  }
 }
 
 ResultsRecorder::ResultsRecorder(const ExistingFolder& folder) : resultsFolder(folder.path) {
@@ -80,14 +97,3 @@ bool ResultsRecorder::writeKeptBlocks() {
   return true;
 }
 
-bool ResultsRecorder::canCreateFileFor(const std::string& landmark, std::string& error) const {
-  const std::string path = resultsFolder + ResultsFiles::landmark(landmark);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  ::close(fd);
-  ::unlink(path.c_str());
-  return true;
-}

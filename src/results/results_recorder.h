@@ -20,8 +20,10 @@ class ResultsRecorder {
   };
   explicit ResultsRecorder(const ExistingFolder& folder);
 
-  // False when this start's folder could not be created.
+  // False when this start's folder could not be created; folderError then
+  // says why.
   bool hasResultsFolder() const;
+  std::string folderError;
 
   // Appends the block text to landmark's file. A block that cannot be
   // written whole is cut back off the file, reported on standard error and
@@ -31,10 +33,6 @@ class ResultsRecorder {
   // Tries the kept blocks again, in order; false while any is kept.
   bool writeKeptBlocks();
   bool hasKeptBlocks() const { return !keptBlocks.empty(); }
-  // Whether the file of landmark can be made in the results folder (a name
-  // may be too long, or hold characters, for its file system); creates and
-  // removes it, and says why not in error.
-  bool canCreateFileFor(const std::string& landmark, std::string& error) const;
 
   std::string resultsFolder;  // ends in a separator
 

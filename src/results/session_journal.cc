@@ -1,6 +1,7 @@
 #include "results/session_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,8 +20,15 @@
 
 namespace {
 
-constexpr const char* magicLine = "matchjudge journal 1";
+constexpr const char* magicPrefix = "matchjudge journal ";
+constexpr int firstVersion = 1;
+constexpr int photographsVersion = 2;  // the first with photograph lines
+constexpr int systemsVersion = 3;      // the first with a systems line
+constexpr int newestVersion = systemsVersion;
+constexpr const char* systemsTag = "systems";
 constexpr const char* landmarkTag = "landmark";
+constexpr const char* photographTag = "photograph";
+constexpr std::size_t photographFields = 4;
 constexpr const char* judgementTag = "judgement";
 constexpr const char* undoTag = "undo";
 constexpr const char* featureMegapixelsTag = "feature-megapixels";
@@ -83,11 +91,38 @@ class LineReader {
     return result;
   }
 
+  void readPhotograph(const std::vector<std::string>& fields, Journal& journal) const {
+    if (!journal.events.empty()) fail("a photograph after the first judgement");
+    if (fields.size() != photographFields) {
+      fail("photograph with " + std::to_string(fields.size()) + " fields instead of " +
+           std::to_string(photographFields));
+    }
+    const std::string& path = fields[1];
+    const bool listed = std::any_of(journal.listing.begin(), journal.listing.end(), [&](const auto& landmark) {
+      return std::find(landmark.second.begin(), landmark.second.end(), path) != landmark.second.end();
+    });
+    if (!listed) fail("photograph " + quotedExcerpt(path) + " of no landmark listed before it");
+    const std::string& bytes = fields[2];
+    if (bytes.empty() || bytes.size() > 19 || bytes.find_first_not_of("0123456789") != std::string::npos) {
+      fail("a photograph's size that is no number of bytes: " + quotedExcerpt(bytes));
+    }
+    if (fields[3].empty()) fail("a photograph without its content hash");
+    if (!journal.photographs.emplace(path, PhotographIdentity{std::stoull(bytes), fields[3]}).second) {
+      fail("photograph " + quotedExcerpt(path) + " given twice");
+    }
+  }
+
   // Adds the record of line (not the first) to journal.
   void read(const std::string& text, Journal& journal) const {
     const std::vector<std::string> fields = this->fields(text);
     const std::string& tag = fields[0];
-    if (tag == landmarkTag) {
+    if (tag == photographTag && journal.version >= photographsVersion) {
+      readPhotograph(fields, journal);
+    } else if (tag == systemsTag && journal.version >= systemsVersion) {
+      if (!journal.systems.empty() || !journal.listing.empty()) fail("a systems line after the first record");
+      if (fields.size() < 2) fail("a systems line without systems");
+      journal.systems.assign(fields.begin() + 1, fields.end());
+    } else if (tag == landmarkTag) {
       if (!journal.events.empty()) fail("a landmark listed after the first judgement");
       if (fields.size() < 3) fail("a landmark without images");
       if (!journal.listing.emplace(fields[1], std::vector<std::string>(fields.begin() + 2, fields.end())).second) {
@@ -146,6 +181,28 @@ bool namesListedImages(const JournalEvent& event, const JournalListing& listing)
 
 }  // namespace
 
+bool Journal::identifiesPhotographs() const { return version >= photographsVersion; }
+
+namespace {
+
+// The version that the first line names.
+int versionOf(const std::string& line, const LineReader& reader) {
+  const std::string prefix = magicPrefix;
+  const std::string number = line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size()) : "";
+  if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string::npos) {
+    reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
+  }
+  const int version = std::stoi(number);
+  if (version < firstVersion) reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
+  if (version > newestVersion) {
+    reader.fail("a journal of version " + number + ", written by a later matchjudge: this one reads versions " +
+                std::to_string(firstVersion) + " to " + std::to_string(newestVersion));
+  }
+  return version;
+}
+
+}  // namespace
+
 Journal readJournal(const std::string& path) {
   std::string content;
   std::string error;
@@ -164,7 +221,7 @@ Journal readJournal(const std::string& path) {
     start = ended ? end + 1 : end;
     const LineReader reader(path, lineNumber);
     if (lineNumber == 1) {
-      if (line != magicLine) reader.fail("not a matchjudge journal: it begins " + quotedExcerpt(line));
+      journal.version = versionOf(line, reader);
     } else if (ended) {
       reader.read(line, journal);
     } else {
@@ -189,14 +246,21 @@ Journal readJournal(const std::string& path) {
 }
 
 std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, const JournalListing& listing,
-                                                       std::string& error, double featureMegapixels) {
+                                                       const PhotographIdentities& photographs, std::string& error,
+                                                       double featureMegapixels,
+                                                       const std::vector<std::string>& namedSystems) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, journalMode);
   if (fd < 0) {
     error = "cannot create " + path + ": " + std::strerror(errno);
     return nullptr;
   }
   std::unique_ptr<SessionJournal> journal(new SessionJournal(fd, path));
-  std::string header = std::string(magicLine) + '\n';
+  std::string header = magicPrefix + std::to_string(namedSystems.empty() ? photographsVersion : systemsVersion) + '\n';
+  if (!namedSystems.empty()) {
+    std::vector<std::string> fields = {systemsTag};
+    fields.insert(fields.end(), namedSystems.begin(), namedSystems.end());
+    header += recordLine(fields);
+  }
   for (const auto& [landmark, images] : listing) {
     std::vector<std::string> fields = {landmarkTag, landmark};
     fields.insert(fields.end(), images.begin(), images.end());
@@ -207,6 +271,9 @@ std::unique_ptr<SessionJournal> SessionJournal::create(const std::string& path, 
     megapixels.precision(17);  // read back as the very number given
     megapixels << featureMegapixels;
     header += recordLine({featureMegapixelsTag, megapixels.str()});
+  }
+  for (const auto& [image, identity] : photographs) {
+    header += recordLine({photographTag, image, std::to_string(identity.bytes), identity.contentHash});
   }
   if (!lockExclusively(fd, path, error) || !journal->append(header)) {
     if (error.empty()) error = journal->failure();
@@ -235,6 +302,17 @@ std::unique_ptr<SessionJournal> SessionJournal::reopen(const std::string& path, 
 }
 
 SessionJournal::~SessionJournal() { ::close(fd); }
+
+std::string SessionJournal::goneNotice() const {
+  return "the journal " + path + " is gone: its results folder was deleted or moved while the session ran";
+}
+
+bool SessionJournal::isInPlace() const {
+  struct stat written {};
+  struct stat named {};
+  return ::fstat(fd, &written) == 0 && written.st_nlink > 0 && ::stat(path.c_str(), &named) == 0 &&
+         named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+}
 
 bool SessionJournal::continueAfter(std::size_t wholeLinesLength, std::string& error) {
   char last = '\n';
@@ -275,15 +353,20 @@ bool SessionJournal::record(const std::string& line) {
 
 bool SessionJournal::append(const std::string& line) {
   if (hasFailedRecord()) return false;  // records stay in order
-  const int writeError = writeAllAndSync(fd, line);
-  if (writeError == 0) {
+  const int writeError = gone ? 0 : writeAllAndSync(fd, line);
+  if (writeError == 0 && !gone && isInPlace()) {
     length += line.size();
     return true;
+  }
+  failedLine = line;
+  if (writeError == 0) {
+    gone = true;
+    failureText = goneNotice();
+    return false;
   }
   // Whatever reached the file of this line goes again, so that the next
   // record starts on a line of its own.
   const int cutError = ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : errno;
-  failedLine = line;
   failureText = "cannot write the journal " + path + ": " + std::strerror(writeError);
   if (cutError != 0) failureText += std::string(", nor cut it back: ") + std::strerror(cutError);
   return false;

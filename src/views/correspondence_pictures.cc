@@ -67,12 +67,6 @@ cv::Scalar markColour(int intensity) {
   return cv::Scalar(grey, grey, grey, 0);
 }
 
-int markWeightFor(double shrink) {
-  if (!(shrink > 0) || shrink >= 1) return 1;
-  // The tolerance keeps a shrink of exactly 1/2 at weight 2.
-  return static_cast<int>(std::ceil(1 / shrink - 1e-9));
-}
-
 cv::Mat composePair(const cv::Mat& first, const cv::Mat& second) {
   const cv::Mat left = viewableImage(first);
   const cv::Mat right = viewableImage(second);

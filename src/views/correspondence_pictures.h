@@ -18,10 +18,10 @@
 // placeholder panel wherever an image is used, so every view still shows
 // the pair and the operator can judge it.
 //
-// A window that shrinks a large picture to fit the screen would lose
-// one-pixel marks, so the views take a mark weight w: radius and line
-// width grow w times, and the marks look on screen as they do at 1:1.
-// Weight 1, the default, draws exactly the marks described above.
+// The views take a mark weight w: radius and line width grow w times.
+// Weight 1, the default, draws exactly the marks described above; the
+// window draws a pair it shows smaller at that smaller size instead (see
+// views/shown_marks.h), with weight 1.
 
 #include <vector>
 
@@ -51,10 +51,6 @@ cv::Scalar markColour(int intensity);
 // common colour-vision deficiencies (Okabe and Ito's palette), in BGR.
 inline const cv::Scalar passingMatchColour(178, 114, 0);   // blue
 inline const cv::Scalar rejectedMatchColour(0, 159, 230);  // orange
-
-// The smallest whole mark weight that keeps marks at least their 1:1 size
-// on screen when the window shows the picture shrunk by shrink (1: not).
-int markWeightFor(double shrink);
 
 // A new grey picture, max(h1, h2) rows by w1 + w2 columns, with both images
 // copied in. The strip below the shorter image is black.

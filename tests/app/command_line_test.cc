@@ -35,8 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{{"set", "--max-megapixels"}, Outcome::wrongArgumentCount},
                     LineCase{{"--help"}, Outcome::help}, LineCase{{"-h"}, Outcome::help},
                     LineCase{{"set", "--help"}, Outcome::help}, LineCase{{"set"}, Outcome::run},
-                    // A folder may be named like an unknown option.
-                    LineCase{{"-x"}, Outcome::run}, LineCase{{"--max-megapixels", "0", "set"}, Outcome::badOption},
+                    // A mistyped option is named; a folder named like one follows "--".
+                    LineCase{{"-x"}, Outcome::badOption}, LineCase{{"--max-megapixel", "9", "set"}, Outcome::badOption},
+                    LineCase{{"--", "-x"}, Outcome::run}, LineCase{{"--", "-rf", "x"}, Outcome::wrongArgumentCount},
+                    LineCase{{"-"}, Outcome::run}, LineCase{{"--"}, Outcome::wrongArgumentCount},
+                    LineCase{{"--max-megapixels", "0", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "-5", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "12MP", "set"}, Outcome::badOption},
                     LineCase{{"--max-megapixels", "", "set"}, Outcome::badOption},
@@ -113,7 +116,8 @@ TEST(CommandLine, GroundTruthTakesAFolderBesideEitherSession) {
 TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   const std::string usage = commandLineUsage();
   for (const char* text : {"--resume", "--max-megapixels N", "(default 250)", "--ground-truth FOLDER", "--min-view-ms MS",
-                           "(default 250, 0: no wait)", "--feature-megapixels N", "--help"}) {
+                           "(default 250, 0: no wait)", "--feature-megapixels N", "--systems LIST",
+                           "--features NAME=FILE", "--matches NAME=FILE", "--help"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
   for (const char* key : {"y  ", "n  ", "u  ", "d  ", "f  ", "k  ", "c  ", "m  ", ",  ", ".  ", "b  ", "o  ", "h  "}) {
@@ -121,4 +125,65 @@ TEST(CommandLine, UsageShowsEveryOptionTheDefaultsAndEveryKey) {
   }
 }
 
+TEST(CommandLine, SystemsFeaturesAndMatchesNameTheJudgedSystemsInOrder) {
+  const ParsedCommandLine parsed = parse({"--matches", "lg=m.h5", "--systems", "SIFT,HARRIS", "--features",
+                                          "lg=sp.h5", "--features", "disk=disk/", "set"});
+  ASSERT_EQ(parsed.outcome, Outcome::run) << parsed.error;
+  EXPECT_EQ(parsed.options.systems, (std::vector<std::string>{"SIFT", "HARRIS"}));
+  EXPECT_TRUE(parsed.options.systemsGiven);
+  ASSERT_EQ(parsed.options.externalSystems.size(), 2u);
+  EXPECT_EQ(parsed.options.externalSystems[0].name, "lg");
+  EXPECT_EQ(parsed.options.externalSystems[0].features, "sp.h5");
+  EXPECT_EQ(parsed.options.externalSystems[0].matches, "m.h5");
+  EXPECT_EQ(parsed.options.externalSystems[1].features, "disk/");
+  EXPECT_TRUE(parsed.options.externalSystems[1].matches.empty());
+  EXPECT_EQ(parse({"set"}).options.systems, builtInSystemNames());
+  EXPECT_TRUE(parse({"--systems", "none", "--features", "x=f.h5", "set"}).options.systems.empty());
+}
+
+TEST(CommandLine, RefusedSystemsSayWhy) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--features", "SIFT=f.h5", "set"}, "the outside system \"SIFT\" would clash with the built-in system SIFT"},
+      {{"--features", "surf=f.h5", "set"}, "would clash with the built-in system SURF"},
+      {{"--features", "a,b=f.h5", "set"}, "the system name \"a,b\" may hold only letters, digits and _ . + -"},
+      {{"--features", "f.h5", "set"}, "--features takes NAME=FILE, not \"f.h5\""},
+      {{"--features", "x=", "set"}, "--features takes NAME=FILE"},
+      {{"--features", "x=a.h5", "--features", "x=b.h5", "set"}, "--features names x twice"},
+      {{"--matches", "x=m.h5", "set"}, "--matches x=m.h5 needs --features x=FILE"},
+      {{"--systems", "SIFT,ORB", "set"}, "not \"ORB\""},
+      {{"--systems", "SIFT,SIFT", "set"}, "--systems names SIFT twice"},
+      {{"--systems", "", "set"}, "not \"\""},
+      {{"--systems", "none", "set"}, "--systems none leaves nothing to judge without --features"},
+  };
+  for (const auto& [arguments, says] : cases) {
+    const ParsedCommandLine parsed = parse(arguments);
+    EXPECT_EQ(parsed.outcome, Outcome::badOption) << says;
+    EXPECT_NE(parsed.error.find(says), std::string::npos) << parsed.error;
+  }
+}
+
 }  // namespace
+
+TEST(CommandLine, DoubleDashEndsTheOptions) {
+  for (const std::string folder : {"-rf", "--help", "--resume", "--"}) {
+    const ParsedCommandLine parsed = parse({"--min-view-ms", "0", "--", folder});
+    ASSERT_EQ(parsed.outcome, Outcome::run) << folder;
+    EXPECT_EQ(parsed.options.dataSet, folder);
+    EXPECT_EQ(parsed.options.minViewMs, 0);
+  }
+}
+
+TEST(CommandLine, WhatIsWrongIsNamed) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--resmue", "results/run", "set"},
+       "unknown option --resmue (a data set folder of that name follows \"--\")"},
+      {{"--resume", "results/run"}, "--resume takes the results folder, and the data set folder follows it"},
+      {{"set", "--ground-truth"}, "--ground-truth lacks its value"},
+      {{"set", "other"}, "one data set folder is taken, not 2"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse(c.arguments).error, c.error);
+}

@@ -6,10 +6,14 @@
 #include <algorithm>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+#include <opencv2/core.hpp>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -89,9 +93,9 @@ TEST(EntryPoint, AMissingDataSetEndsAtOnceWithAResultsFolderOfAnEmptyJournal) {
   ASSERT_EQ(runs.size(), 1u);
   std::vector<fs::path> files{fs::directory_iterator(runs[0]), fs::directory_iterator()};
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (std::vector<fs::path>{runs[0] / "evidence.csv", runs[0] / "session.journal"}));
-  EXPECT_EQ(readFile(runs[0] / "session.journal"), "matchjudge journal 1\n");
-  EXPECT_EQ(readFile(runs[0] / "evidence.csv").substr(0, 24), "landmark,system,row_imag");
+  EXPECT_EQ(files, (std::vector<fs::path>{runs[0] / "session", runs[0] / "session.journal"}));
+  EXPECT_EQ(readFile(runs[0] / "session.journal"), "matchjudge journal 2\n");
+  EXPECT_EQ(readFile(runs[0] / "session" / "evidence.csv").substr(0, 24), "landmark,system,row_imag");
 }
 
 TEST(EntryPoint, AMalformedGroundTruthFileIsNamedBeforeTheSessionStarts) {
@@ -132,7 +136,7 @@ TEST(EntryPoint, TwoStartsInOneSecondGetAFolderEach) {
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<fs::path> runs{fs::directory_iterator(folder.path() / "results"), fs::directory_iterator()};
   ASSERT_EQ(runs.size(), 2u);
-  for (const fs::path& run : runs) EXPECT_EQ(readFile(run / "session.journal"), "matchjudge journal 1\n");
+  for (const fs::path& run : runs) EXPECT_EQ(readFile(run / "session.journal"), "matchjudge journal 2\n");
 }
 
 namespace {
@@ -267,6 +271,47 @@ TEST(EntryPoint, ResumingASessionWithNothingLeftSaysSoWritesItsLastBlockAndEnds)
             "HARRIS,only\nonly,1,\nKLT,only\nonly,1,\nSIFT,only\nonly,1,\nSURF,only\nonly,1,\n");
 }
 
+// An outside system's files are checked before anything else: a start they
+// refuse names the file and the fault, and leaves no results folder.
+TEST(EntryPoint, OutsideSystemFilesThatCannotBeJudgedAreRefusedBeforeAnything) {
+  TempFolder folder;
+  fs::create_directories(folder.path() / "set/bridge");
+  fs::copy(MATCHJUDGE_FIXTURES "/bridge/a.png", folder.path() / "set/bridge/a.png");
+  fs::copy(MATCHJUDGE_FIXTURES "/bridge/b.png", folder.path() / "set/bridge/b.png");
+  const auto writeFeatures = [&](const std::string& image, const std::vector<cv::KeyPoint>& keypoints) {
+    fs::create_directories(folder.path() / "features/bridge");
+    cv::FileStorage storage(folder.file("features/bridge/" + image + ".yml.gz"), cv::FileStorage::WRITE);
+    cv::write(storage, "keypoints", keypoints);
+    cv::write(storage, "descriptors", cv::Mat(static_cast<int>(keypoints.size()), 4, CV_32F, cv::Scalar(1)));
+  };
+  // Named as the command line gives them.
+  const std::string features = "features";
+  const std::string notes = "notes.h5";
+  folder.write(notes, "keypoints\n");
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    std::string arguments;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"an image without features", [&] { writeFeatures("a", {{3, 3, 1}}); }, "--features mine=features set",
+       "matchjudge: " + features + "/bridge/b.yml.gz: missing; every image of the data set needs its features"},
+      {"a keypoint outside its image", [&] { writeFeatures("a", {{3, 3, 1}}), writeFeatures("b", {{3, 900, 1}}); },
+       "--features mine=features set", "matchjudge: " + features + "/bridge/b.yml.gz: keypoint 0 at (3, 900) lies"},
+      {"a file of text", [] {}, "--features mine=notes.h5 set", "matchjudge: " + notes + ": "},
+      {"a name clash", [] {}, "--features Klt=features set", "matchjudge: the outside system \"Klt\" would clash"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(folder.path() / "features");
+    c.write();
+    const ProcessRun run = runMatchjudge(folder, c.arguments);
+    EXPECT_NE(run.status, 0) << c.what;
+    EXPECT_EQ(run.stderrText.rfind(c.says, 0), 0u) << c.what << ": " << run.stderrText;
+    EXPECT_FALSE(fs::exists(folder.path() / "results")) << c.what;
+  }
+}
+
 TEST(EntryPoint, APhotographAboveSixMegapixelsBringsOneLineOnTheFeatureSize) {
   TempFolder folder;
   writeBridgeDataSet(folder);
@@ -308,7 +353,7 @@ TEST(EntryPoint, AResumeComputesFeaturesAtTheSessionsSizeAndRefusesAnother) {
     TempFolder folder;
     writeBridgeDataSet(folder);
     folder.write("results/run/session.journal",
-                 std::string("matchjudge journal 1\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\n") + c.recorded +
+                 std::string("matchjudge journal 2\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\n") + c.recorded +
                      "judgement\tbridge\tHARRIS\tbridge/a.png\tbridge/a.png\t1\n");
     const auto before = folder.snapshot();
     const ProcessRun run = runMatchjudge(folder, std::string("--resume results/run set ") + c.option);
@@ -321,3 +366,67 @@ TEST(EntryPoint, AResumeComputesFeaturesAtTheSessionsSizeAndRefusesAnother) {
     }
   }
 }
+
+namespace {
+
+// The journal line that identifies the photograph at path as the session
+// saw it.
+std::string photographLine(const std::string& relative, const std::string& content) {
+  char hash[16];
+  std::snprintf(hash, sizeof hash, "crc32:%08lx",
+                crc32(0, reinterpret_cast<const Bytef*>(content.data()), static_cast<uInt>(content.size())));
+  return "photograph\t" + relative + "\t" + std::to_string(content.size()) + "\t" + hash + "\n";
+}
+
+struct PhotographCheckCase {
+  const char* what;
+  int version;
+  bool photographChanged;
+  int status;
+  std::string message;  // on standard error; empty for none but the end's
+};
+
+void PrintTo(const PhotographCheckCase& c, std::ostream* out) { *out << c.what; }
+
+class ResumedPhotographs : public testing::TestWithParam<PhotographCheckCase> {};
+
+// A resume refuses a photograph whose content changed since its session
+// began, naming it; a journal of the first version cannot tell, and says so.
+TEST_P(ResumedPhotographs, AreCheckedAgainstTheJournalWhereItIdentifiesThem) {
+  TempFolder folder;
+  const std::string judged = readFile(MATCHJUDGE_FIXTURES "/bridge/a.png");
+  const std::string other = readFile(MATCHJUDGE_FIXTURES "/bridge/b.png");
+  folder.write("set/solo/only.png", GetParam().photographChanged ? other : judged);
+  std::string journal = "matchjudge journal " + std::to_string(GetParam().version) +
+                        "\nlandmark\tsolo\tsolo/only.png\n";
+  if (GetParam().version >= 2) journal += photographLine("solo/only.png", judged);
+  for (const char* system : {"HARRIS", "KLT", "SIFT", "SURF"}) {
+    journal += std::string("judgement\tsolo\t") + system + "\tsolo/only.png\tsolo/only.png\t1\n";
+  }
+  folder.write("results/run/session.journal", journal);
+
+  const ProcessRun run = runMatchjudge(folder, "--resume results/run/ set");
+  EXPECT_EQ(run.status, GetParam().status) << run.stderrText;
+  if (GetParam().message.empty()) {
+    EXPECT_EQ(run.stderrText.find("photograph"), std::string::npos) << run.stderrText;
+  } else {
+    EXPECT_NE(run.stderrText.find(GetParam().message), std::string::npos) << run.stderrText;
+    EXPECT_EQ(run.stderrText.find(GetParam().message), run.stderrText.rfind(GetParam().message)) << "said twice";
+  }
+  EXPECT_EQ(fs::exists(folder.path() / "results/run/solo.csv"), GetParam().status == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResumedPhotographs,
+    testing::Values(
+        PhotographCheckCase{"Unchanged", 2, false, 0, ""},
+        PhotographCheckCase{"Changed", 2, true, 1,
+                            "matchjudge: cannot resume results/run/: the photograph solo/only.png has changed since "
+                            "the session began ("},
+        PhotographCheckCase{"FirstVersionJournal", 1, true, 0,
+                            "matchjudge: warning: results/run/session.journal is of an earlier version, without the "
+                            "photographs' sizes and content hashes: a photograph changed since the session began "
+                            "cannot be told\n"}),
+    [](const testing::TestParamInfo<PhotographCheckCase>& info) { return std::string(info.param.what); });
+
+}  // namespace

@@ -1,11 +1,14 @@
 // matchjudge-features run as a process: status, its one line on standard
 // error, and the feature file read back with cv::FileStorage.
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-#include "results/durable_file.h"
 #include "support/library_notices.h"
 #include "support/png_bomb.h"
 #include "support/temp_folder.h"
@@ -141,5 +143,77 @@ TEST(FeaturesProgramErrors, AFullDiskLeavesNoPartialFile) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, "matchjudge-features: cannot write " + out + ": File too large\n");
   EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_FALSE(std::filesystem::exists(replacementCopyOf(out)));
+  EXPECT_EQ(copiesLeftBeside(out), 0);
+}
+
+namespace {
+
+// The keypoints of the feature file at path, read back with cv::FileStorage.
+std::size_t keypointsIn(const std::string& path) {
+  cv::FileStorage storage(path, cv::FileStorage::READ);
+  std::vector<cv::KeyPoint> keypoints;
+  if (storage.isOpened()) cv::read(storage["keypoints"], keypoints);
+  return keypoints.size();
+}
+
+}  // namespace
+
+// OUT named like a compressed file is compressed, as cv::FileStorage writes
+// it, and reads back.
+TEST(FeaturesProgramOutput, AGzNameIsCompressedAsOpenCvDoes) {
+  TempFolder folder;
+  const std::string out = folder.file("features.yml.gz");
+  const Outcome outcome = runFeatures(folder, {"HARRIS", photograph, out});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string written = readAll(out);
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written.substr(0, 2), "\x1f\x8b") << "no gzip header";
+  EXPECT_GT(keypointsIn(out), 0u);
+}
+
+// The photograph as OUT, by its own name or through a link, is refused
+// before anything is written, and stays as it was.
+TEST(FeaturesProgramOutput, TheInputImageIsNeverOverwritten) {
+  TempFolder folder;
+  const std::string image = folder.file("photo.jpg");
+  std::filesystem::copy_file(photograph, image);
+  std::filesystem::create_symlink("photo.jpg", folder.file("link.yml"));
+  const std::string before = readAll(image);
+  for (const std::string& out : {image, folder.file("link.yml")}) {
+    const Outcome outcome = runFeatures(folder, {"SIFT", image, out});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "matchjudge-features: the output " + out + " is the image " + image +
+                               ", which would be overwritten\n");
+    EXPECT_EQ(readAll(image), before);
+  }
+}
+
+// A named pipe made by the test is written into, and stays a pipe: its
+// reader gets the features.
+TEST(FeaturesProgramOutput, ANamedPipeIsWrittenIntoForItsReader) {
+  TempFolder folder;
+  const std::string pipe = folder.file("features.yml");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // The reader takes the pipe to its end, as a consumer of the tool would.
+  std::future<std::string> received = std::async(std::launch::async, [&pipe] { return readAll(pipe); });
+  const Outcome outcome = runFeatures(folder, {"KLT", photograph, pipe});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  const std::string copy = folder.file("received.yml");
+  std::ofstream(copy, std::ios::binary) << received.get();
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(pipe)));
+  EXPECT_GT(keypointsIn(copy), 0u);
+}
+
+// A device node of the test's own (the null device's numbers, in its temp
+// folder; root only) is written into and stays a device.
+TEST(FeaturesProgramOutput, ADeviceNodeIsWrittenIntoNotReplaced) {
+  TempFolder folder;
+  const std::string node = folder.file("features.yml");
+  if (::mknod(node.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device node needs root";
+  const Outcome outcome = runFeatures(folder, {"HARRIS", photograph, node});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  struct stat status {};
+  ASSERT_EQ(::lstat(node.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode)) << "the device was replaced";
+  EXPECT_EQ(copiesLeftBeside(node), 0);
 }

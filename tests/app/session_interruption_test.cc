@@ -1,11 +1,13 @@
 #include "app/session_interruption.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -67,14 +69,16 @@ struct Ending {
 
 // A child process that arms the handlers (and disarms them again when
 // disarmed is set) and is then sent the signal.
-Ending endedBy(int signalNumber, bool disarmed = false) {
+Ending endedBy(int signalNumber, bool disarmed = false, const std::string& journalPath = "") {
   int channel[2];
   if (pipe(channel) != 0) return {-1, "no pipe"};
   const pid_t child = fork();
   if (child == 0) {
     dup2(channel[1], STDERR_FILENO);
     close(channel[0]);
-    endOnInterruption("resume with: x");
+    const rlimit noCoreDump{0, 0};  // a fault's core would land in the test's folder
+    setrlimit(RLIMIT_CORE, &noCoreDump);
+    endOnInterruption("resume with: x", journalPath);
     if (disarmed) stopEndingOnInterruption();
     raise(signalNumber);
     _exit(0);  // not reached when the signal ends the process
@@ -112,7 +116,36 @@ TEST_P(EndingSignal, AfterTheLastPairTheSignalEndsTheProcessSilently) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal,
                          testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"HangUp", SIGHUP}),
+                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"Quit", SIGQUIT},
+                                         SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                                         SignalCase{"Alarm", SIGALRM}, SignalCase{"CpuTimeLimit", SIGXCPU},
+                                         SignalCase{"RealTime", SIGRTMIN + 1}),
                          [](const testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+
+// A fault still says how to resume, and then ends the process as the fault
+// does, so that its core dump and status stay.
+TEST(FaultSignal, WritesTheResumeLineAndEndsByTheFault) {
+  for (int signalNumber : {SIGSEGV, SIGABRT}) {
+    const Ending ending = endedBy(signalNumber);
+    ASSERT_TRUE(WIFSIGNALED(ending.rawStatus)) << signalNumber;
+    EXPECT_EQ(WTERMSIG(ending.rawStatus), signalNumber);
+    EXPECT_EQ(ending.errors, "matchjudge: interrupted; resume with: x\n");
+  }
+}
+
+// A journal whose folder went away is not offered for a resume; one that
+// is there still is.
+TEST(EndingSignal, SaysTheJournalIsGoneWhenItsFolderWasDeleted) {
+  const std::string folder = std::filesystem::temp_directory_path() / ("matchjudge-gone-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string journal = folder + "/session.journal";
+  std::ofstream(journal) << "matchjudge journal 2\n";
+  EXPECT_EQ(endedBy(SIGTERM, false, journal).errors, "matchjudge: interrupted; resume with: x\n");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(endedBy(SIGTERM, false, journal).errors,
+            "matchjudge: interrupted; the journal " + journal +
+                " is gone: its results folder was deleted or moved while the session ran, and nothing is left to "
+                "resume from it\n");
+}
 
 }  // namespace

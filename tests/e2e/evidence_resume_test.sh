@@ -30,28 +30,28 @@ judge y u n y n y y
 results=$(results_folder)
 tries=0
 until [ "$(grep -c $'^judgement\t' "$results/session.journal")" -ge 6 ] &&
-      [ "$(wc -l < "$results/evidence.csv")" -ge 7 ]; do
+      [ "$(wc -l < "$results/session/evidence.csv")" -ge 7 ]; do
   sleep 0.1
   tries=$((tries + 1))
   [ $tries -lt $patience ] || fail "the answers never reached the journal and evidence.csv"
 done
 kill_session INT
 
-check_rows "$results/evidence.csv"
-[ "$(pairs "$results/evidence.csv")" = "HARRIS a a 1 1
+check_rows "$results/session/evidence.csv"
+[ "$(pairs "$results/session/evidence.csv")" = "HARRIS a a 1 1
 HARRIS a a 0 0
 HARRIS a b 1 0
 HARRIS b a 0 0
 HARRIS b b 1 0
-KLT a a 1 0" ] || fail "rows before the interruption: $(pairs "$results/evidence.csv")"
+KLT a a 1 0" ] || fail "rows before the interruption: $(pairs "$results/session/evidence.csv")"
 # Self-pairs: every filtered match correct at 1 px, no corner error.
-tail -n +2 "$results/evidence.csv" | tr -d '\r' | awk -F, '$3 == $4 && ($12 != $8 || ($10 != "" && $15 != "0.000")) { exit 1 }' ||
-  fail "a self-pair's ground-truth cells are wrong: $(cat "$results/evidence.csv")"
-tail -n +2 "$results/evidence.csv" | tr -d '\r' | awk -F, '$12 == "" || $14 == "" { exit 1 }' ||
-  fail "ground-truth cells are empty: $(cat "$results/evidence.csv")"
+tail -n +2 "$results/session/evidence.csv" | tr -d '\r' | awk -F, '$3 == $4 && ($12 != $8 || ($10 != "" && $15 != "0.000")) { exit 1 }' ||
+  fail "a self-pair's ground-truth cells are wrong: $(cat "$results/session/evidence.csv")"
+tail -n +2 "$results/session/evidence.csv" | tr -d '\r' | awk -F, '$12 == "" || $14 == "" { exit 1 }' ||
+  fail "ground-truth cells are empty: $(cat "$results/session/evidence.csv")"
 
 # A write cut short by a crash leaves part of the last row.
-truncate -s -9 "$results/evidence.csv"
+truncate -s -9 "$results/session/evidence.csv"
 
 command=$(sed -n 's/^matchjudge: interrupted; every answer given is in the journal; resume with: //p' "$work/stderr")
 case $command in *"--ground-truth "*) ;; *) fail "the resume line drops --ground-truth: $command" ;; esac
@@ -66,7 +66,7 @@ wait_exit 0
 grep -q "evidence.csv lacks the evidence on 1 answer" "$work/stderr" ||
   fail "no warning about the row cut off: $(cat "$work/stderr")"
 
-check_rows "$results/evidence.csv"
+check_rows "$results/session/evidence.csv"
 expected="HARRIS a a 1 1
 HARRIS a a 0 0
 HARRIS a b 1 0
@@ -83,9 +83,9 @@ SURF a a 0 0
 SURF a b 0 0
 SURF b a 0 0
 SURF b b 0 0"
-[ "$(pairs "$results/evidence.csv")" = "$expected" ] || fail "rows after the resume: $(pairs "$results/evidence.csv")"
-tail -n +2 "$results/evidence.csv" | tr -d '\r' | awk -F, '$12 == "" { exit 1 }' ||
-  fail "rows after the resume lack ground truth: $(cat "$results/evidence.csv")"
+[ "$(pairs "$results/session/evidence.csv")" = "$expected" ] || fail "rows after the resume: $(pairs "$results/session/evidence.csv")"
+tail -n +2 "$results/session/evidence.csv" | tr -d '\r' | awk -F, '$12 == "" { exit 1 }' ||
+  fail "rows after the resume lack ground truth: $(cat "$results/session/evidence.csv")"
 expect_file "$results/bridge.csv" "HARRIS,a,b
 a,0,1,
 b,0,1,

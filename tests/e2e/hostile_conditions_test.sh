@@ -20,32 +20,6 @@ start_in() {
   session_pid=$!
 }
 
-# wait_for_error TEXT N: until standard error holds TEXT in N lines.
-wait_for_error() {
-  local tries=0
-  until [ "$(grep -c -F -- "$1" "$work/stderr" || true)" -ge "$2" ]; do
-    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2 on standard error"
-    sleep 0.1
-    tries=$((tries + 1))
-    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2 on standard error"
-  done
-}
-
-# csv_file A B ANSWERS...: the landmark file of the images A and B with the
-# 16 answers (1 or 0) in session order, without its last line end.
-csv_file() {
-  local a=$1 b=$2 system
-  shift 2
-  for system in HARRIS KLT SIFT SURF; do
-    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
-    shift 4
-  done
-}
-
-journal_events() {  # the answers and undos the journal of folder $1 holds
-  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
-}
-
 # ---------------------------------------------------------------------------
 # A disk that fills and frees up again. results/ is a tmpfs of 64 KiB; the
 # images have long names, so that journal lines are long and the journal
@@ -231,6 +205,23 @@ grep -q "^matchjudge: interrupted; .* --resume .* --max-megapixels 120$" "$work/
   fail "the resume command lacks the pixel limit: $(cat "$work/stderr")"
 rm -rf "$work/results"
 echo "ok: a decompression bomb"
+
+# ---------------------------------------------------------------------------
+# A limited address space (ulimit -v): threads that cannot be had no longer
+# abort the session from inside OpenCV's thread pool; the whole session is
+# judged.
+bridge_data_set
+shown=0
+(ulimit -v 1000000 && cd "$work" && exec "$build/matchjudge" set > "$work/stdout" 2> "$work/stderr" < /dev/null) &
+session_pid=$!
+judge y y y y  n n n n  y n y n  n y n y
+wait_for_line "Completed 4/4 (100%) comparisons for this system" 4
+press q
+wait_exit 0
+expect_file "$(results_folder)/bridge.csv" "$(csv_file a b 1 1 1 1  0 0 0 0  1 0 1 0  0 1 0 1)
+"
+rm -rf "$work/results"
+echo "ok: a limited address space"
 
 # ---------------------------------------------------------------------------
 # The display goes away in the middle of a session: the process ends, and

@@ -37,10 +37,6 @@ fresh_data_set() {
   cp "$fixtures/bridge/a.png" "$work/set/solo/"
 }
 
-journal_events() {  # the answers and undos the journal holds
-  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
-}
-
 # wait_for_journal FOLDER N: until the journal holds N answers and undos.
 wait_for_journal() {
   local tries=0

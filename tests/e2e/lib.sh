@@ -145,6 +145,32 @@ results_folder() {  # the one time-stamped folder of this test's run
   echo "${folders[0]%/}"
 }
 
+# csv_file A B ANSWERS...: the landmark file of the images A and B with the
+# 16 answers (1 or 0) in session order, without its last line end.
+csv_file() {
+  local a=$1 b=$2 system
+  shift 2
+  for system in HARRIS KLT SIFT SURF; do
+    printf '%s\n%s\n%s\n' "$system,$a,$b" "$a,$1,$2," "$b,$3,$4,"
+    shift 4
+  done
+}
+
+journal_events() {  # the answers and undos the journal of folder $1 holds
+  grep -c -E $'^(judgement|undo)\t' "$1/session.journal" || true
+}
+
+# wait_for_error TEXT N: until standard error holds TEXT in N lines.
+wait_for_error() {
+  local tries=0
+  until [ "$(grep -c -F -- "$1" "$work/stderr" || true)" -ge "$2" ]; do
+    kill -0 "$session_pid" 2>/dev/null || fail "matchjudge ended while waiting for '$1' x$2 on standard error"
+    sleep 0.1
+    tries=$((tries + 1))
+    [ $tries -lt $patience ] || fail "timed out waiting for '$1' x$2 on standard error"
+  done
+}
+
 window_id() { xdotool search --name '^Correspond' | head -n 1; }
 title() { xdotool getwindowname "$(window_id)"; }
 

@@ -38,12 +38,20 @@ import -window "$(window_id)" "$work/before_zoom.png"
 eval "$(xdotool getwindowgeometry --shell "$(window_id)")"
 whole_width=$WIDTH
 whole_height=$HEIGHT
-press plus plus Left
+press plus plus
 expect_text status_text zoomed "zoom x4"
 [ "$(compare -metric AE "$work/before_zoom.png" "$work/zoomed.png" null: 2>&1 || true)" != 0 ] ||
   fail "zooming in changed nothing"
+press Left
+expect_text status_text panned "zoom x4"
+[ "$(compare -metric AE "$work/zoomed.png" "$work/panned.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the arrow key moved nothing"
 press 0
-expect_text status_text whole_again "keypoints 375 x 375 | h: help"
+tries=0
+until seen=$(status_text whole_again) && [[ "$seen" == *"h: help"* && "$seen" != *zoom* ]]; do
+  tries=$((tries + 1))
+  [ $tries -lt 10 ] || fail "after 0 the window still reads: $seen"
+done
 press plus y
 wait_for_pair
 seen=$(status_text next_pair)
@@ -72,22 +80,28 @@ close_window
 wait_exit 0
 echo "ok: u within the minimum view"
 
-# Two photographs of 9 megapixels of noise, computed only when reached:
+# Two photographs of 16 megapixels of noise, computed only when reached:
 # after the answer to (a, a) the window acknowledges it and names the pair
 # it computes, in the title and the status line, until (a, b) is shown.
 rm -rf "$work/set" "$work/results"
 mkdir -p "$work/set/noise"
-for image in a b; do convert -size 3000x3000 xc:gray +noise Random -colorspace Gray "$work/set/noise/$image.png"; done
+for image in a b; do convert -size 4000x4000 xc:gray +noise Random -colorspace Gray "$work/set/noise/$image.png"; done
 MATCHJUDGE_PREFETCH=0 start_session --min-view-ms 0 set
 wait_for_pair
 first_title=$(title)
 press y
 now=$first_title
 until [ "$now" != "$first_title" ]; do now=$(title); done
-import -window "$(window_id)" "$work/busy.png"
 [ "$now" = "Correspond: computing HARRIS a x b ..." ] || fail "after the answer the title is '$now'"
-busy=$(status_in busy)
-[[ "$busy" == *"recorded match for a -> a"*"computing HARRIS a x b"* ]] || fail "the busy window reads: $busy"
+# Read while the title still says so; a screenshot taken before the window
+# has repainted is taken again.
+busy=
+while [ "$(title)" = "$now" ]; do
+  import -window "$(window_id)" "$work/busy.png"
+  busy=$(status_in busy)
+  [[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] && break
+done
+[[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] || fail "the busy window reads: $busy"
 wait_for_pair
 [ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||
   fail "the next pair's title is '$(title)'"

@@ -20,7 +20,7 @@ keep() {
   local results
   results=$(results_folder)
   cp "$results/bridge.csv" "$work/$1.csv"
-  cut -d, --complement -f 16,17 "$results/evidence.csv" > "$work/$1.evidence"
+  cut -d, --complement -f 16,17 "$results/session/evidence.csv" > "$work/$1.evidence"
   cp "$work/stdout" "$work/$1.stdout"
   rm -rf "$work/results"
 }

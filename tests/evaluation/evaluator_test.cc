@@ -357,6 +357,23 @@ TEST(Evaluator, FromTheAnswerToTheNextPairTheWindowSaysItIsBusy) {
   EXPECT_EQ(session->display.titles.back(), "Correspond: L 1/1, HARRIS 1/4, b x a, pair 3/4, 12% of the session");
 }
 
+TEST(Evaluator, HelpStaysOnlyUntilTheNextKeyWhichActsAsWell) {
+  TempFolder temp;
+  writeCrops(temp, "L", {"a", "b"});
+  // 'c' hides the help and shows the two images; 'y' hides it and answers.
+  const auto session = judge(temp, {'h', 'c', 'h', y}, scan(temp));
+  const std::vector<std::string>& overlays = session->display.overlays;
+  ASSERT_EQ(overlays.size(), 4u);
+  EXPECT_NE(overlays[0].find("Keys"), std::string::npos);
+  EXPECT_EQ(overlays[1], "");
+  EXPECT_EQ(overlays[2], overlays[0]);
+  EXPECT_EQ(overlays[3], "");
+  // The first view, 'c', then the next pair's first view.
+  EXPECT_EQ(session->display.pictures.size(), 3u);
+  const std::vector<std::string> lines = loopLines(session->console);
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ">> Recording a match"), 1);
+}
+
 TEST(Evaluator, ZoomKeysReachTheWindowAndEveryNewPairOpensWhole) {
   TempFolder temp;
   writeCrops(temp, "L", {"a", "b"});

@@ -23,7 +23,7 @@ TEST(FlannViewMatches, BlocksOfRowsMakeTheMatchesOfTheWhole) {
   system->detectAndDescribe(column.image, column.keypoints[sift], column.descriptors[sift]);
   testing::internal::GetCapturedStdout();
   const DescriptorIndex index(column.descriptors[sift]);
-  const PairInput pair{*system, sift, row, column, index};
+  const PairInput pair{sift, row, column, index};
   const int rows = row.descriptors[sift].rows;
   ASSERT_GT(rows, 700);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "results/text_excerpt.h"
+
 namespace {
 
 const std::string folder = "set";
@@ -90,6 +92,7 @@ class ChangedDataSet : public testing::TestWithParam<ChangedSetCase> {};
 TEST_P(ChangedDataSet, IsRefusedNamingTheFirstMismatch) {
   const std::string message = replayError(journalOf(bridgeSet()), GetParam().dataSet);
   EXPECT_NE(message.find(GetParam().message), std::string::npos) << message;
+  EXPECT_EQ(message, printableExcerpt(message, message.size())) << "an unprintable byte in the message";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,6 +106,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "image 2: the journal has \"bridge/b.png\", the data set \"bridge/B.png\""},
         ChangedSetCase{"another", {{"tower", {"set/tower/t.png"}}},
                        "landmark \"bridge\" of the journal is not in the data set"},
+        // Names with a NUL, a terminal's escape or invalid UTF-8 are quoted
+        // whole, printable.
+        ChangedSetCase{"unprintable",
+                       {{std::string("bri\0dge", 7), {"set/bri/a.png"}}, {"solo", {"set/solo/x.png"}}},
+                       "landmark \"bri\\x00dge\" of the data set is not in the journal"},
+        ChangedSetCase{"escapes",
+                       {{"bridge", {"set/bridge/a.png", "set/bridge/\x1b[2J\xff.png"}}, {"solo", {"set/solo/x.png"}}},
+                       "image 2: the journal has \"bridge/b.png\", the data set \"bridge/\\x1b[2J\\xff.png\""},
         ChangedSetCase{"grown", {{"bridge", {"set/bridge/a.png", "set/bridge/b.png"}}, {"solo", {"set/solo/x.png"}}, {"zoo", {"set/zoo/z.png"}}},
                        "landmark \"zoo\" of the data set is not in the journal"}),
     [](const testing::TestParamInfo<ChangedSetCase>& info) { return std::string(info.param.what); });

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "results/durable_file.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -125,7 +124,7 @@ TEST_P(LandmarkFileOnResume, IsRebuiltFromTheJournalOrRefused) {
   const SessionResume resume = prepareResume(run.results, run.imageFiles, run.folder);
   ASSERT_TRUE(writeMissingBlocks(resume));
   EXPECT_EQ(readFile(run.file), harris + klt + sift + surf);
-  EXPECT_FALSE(fs::exists(replacementCopyOf(run.file)));
+  EXPECT_EQ(copiesLeftBeside(run.file), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "results/durable_file.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -74,7 +73,7 @@ TEST(EvidenceLog, RowsAreAppendedAndAnUndoMarksTheRowItTakesBack) {
   }
   EXPECT_EQ(readFile(path), header + line(pair("a", "a", true), 5) + line(pair("a", "b", false), 6, true) +
                                 line(pair("a", "b", true), 7));
-  EXPECT_FALSE(std::filesystem::exists(replacementCopyOf(path)));
+  EXPECT_EQ(copiesLeftBeside(path), 0);
 }
 
 TEST(EvidenceLog, AnExistingFileIsNeverOverwritten) {

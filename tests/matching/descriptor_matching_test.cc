@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/flann.hpp>
 
 #include "matching/descriptor_matching.h"
@@ -173,4 +174,59 @@ TEST(MatchDescriptors, FiniteDescriptorsGiveExactlyFlannsResult) {
   }
   ASSERT_GT(expected.size(), 10u);
   EXPECT_EQ(rowPairs(matches), expected);
+}
+
+namespace {
+
+// One-byte rows: a query of 0 lies at the Hamming distance of a row's set bits.
+cv::Mat byteRows(const std::vector<unsigned char>& values) {
+  cv::Mat rows(static_cast<int>(values.size()), 1, CV_8U);
+  for (int r = 0; r < rows.rows; ++r) rows.at<unsigned char>(r) = values[r];
+  return rows;
+}
+
+}  // namespace
+
+TEST(MatchBinaryDescriptors, RatioTestOnHammingDistances) {
+  struct Case {
+    const char* name;
+    unsigned char nearest, second;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {"1 and 2: 1.2 > 1", 0x01, 0x03, true},
+      {"3 and 5: 3 is not above 3", 0x07, 0x1f, false},
+      {"0 and 1", 0x00, 0x10, true},
+      {"2 and 2", 0x03, 0x0c, false},
+      {"3 and 6: 3.6 > 3", 0x70, 0x3f, true},
+  };
+  for (const Case& c : cases) {
+    const cv::Mat indexed = byteRows({0xff, c.second, c.nearest});
+    const std::vector<RowPair> pairs = rowPairs(match(byteRows({0x00}), indexed));
+    if (c.accepted) {
+      EXPECT_EQ(pairs, (std::vector<RowPair>{{0, 2}})) << c.name;
+    } else {
+      EXPECT_TRUE(pairs.empty()) << c.name;
+    }
+  }
+}
+
+TEST(MatchBinaryDescriptors, GivesTheExhaustiveHammingMatches) {
+  cv::Mat indexed(800, 32, CV_8U), queries(300, 32, CV_8U);
+  cv::RNG random(21);
+  random.fill(indexed, cv::RNG::UNIFORM, 0, 256);
+  // A third of the queries are near copies of indexed rows, one bit off.
+  random.fill(queries, cv::RNG::UNIFORM, 0, 256);
+  for (int i = 0; i < queries.rows; i += 3) {
+    indexed.row((i * 7) % indexed.rows).copyTo(queries.row(i));
+    queries.at<unsigned char>(i, 5) ^= 0x10;
+  }
+  std::vector<std::vector<cv::DMatch>> nearest;
+  cv::BFMatcher(cv::NORM_HAMMING).knnMatch(queries, indexed, nearest, 2);
+  std::vector<RowPair> expected;
+  for (const std::vector<cv::DMatch>& two : nearest) {
+    if (two[1].distance * 0.6 > two[0].distance) expected.push_back({two[0].queryIdx, two[0].trainIdx});
+  }
+  ASSERT_EQ(expected.size(), 100u);  // the near copies, and nothing by chance among random rows of 256 bits
+  EXPECT_EQ(rowPairs(match(queries, indexed)), expected);
 }

@@ -56,7 +56,7 @@ TEST(ParseEvidence, FaultsNameTheFileAndLine) {
       {evidenceHeader + good + "Tower,SIFT,a,b,5,5,4,x4,3,4,4,,,,,1.0,1.0,1,0\r\n",
        "evidence.csv:3: filtered_matches is \"x4\" where a count was expected"},
       {evidenceHeader + "Tower,ORB,a,b,5,5,4,4,3,4,4,,,,,1.0,1.0,1,0\r\n",
-       "evidence.csv:2: unknown system name \"ORB\""},
+       "evidence.csv:2: unknown system name \"ORB\", which the folder does not judge"},
       {evidenceHeader + "Tower,SIFT,a,b,5,5,4,4,3,4,4,,,,,1.0,1.0,yes,0\r\n",
        "evidence.csv:2: answer is \"yes\" where 1 or 0 was expected"},
       {evidenceHeader + "Tower,SIFT,a\r\n", "evidence.csv:2: 3 fields where the header has 19"},

@@ -142,9 +142,9 @@ TEST(ReportProgram, MalformedFolderFailsAndWritesNothing) {
        {{"Tower.csv", "HARRIS,a,b,c\na,1,0,0,\nKLT,a,b,c\na,1,0,0,\nb,0,1,1,\nc,0,0,1,\n"}},
        "/Tower.csv:3: the HARRIS block (from line 1) is cut short: a KLT header stands where row "
        "\"b\""},
-      {"unknown system name",
-       {{"Tower.csv", "ORB,a\na,1,\n"}},
-       "/Tower.csv:1: unknown system name \"ORB\""},
+      {"no system's name",
+       {{"Tower.csv", "ORB 2,a\na,1,\n"}},
+       "/Tower.csv:1: unknown system name \"ORB 2\""},
       {"unknown system name after a block",
        {{"Tower.csv", harrisAbc + "harris,a,b,c\n"}},
        "/Tower.csv:5: unknown system name \"harris\""},
@@ -359,4 +359,63 @@ TEST(ReportProgram, EvidenceIsCheckedAgainstTheJournal) {
     else
       EXPECT_TRUE(contains(run.err, err)) << c.what << ": " << run.err;
   }
+}
+
+// A session that judged the four built-in systems and an outside one: the
+// journal names the five, the landmark file has five blocks, and every table
+// and the figure carry the fifth beside the others.
+TEST(ReportProgram, ReportsAFolderOfFiveSystems) {
+  const std::vector<std::string> systems = {"HARRIS", "KLT", "SIFT", "SURF", "sp+lg"};
+  const std::vector<std::string> blocks = {"11", "01", "10", "00", "10"};  // row a, per system; row b is 0,1
+  std::string journal = "matchjudge journal 3\nsystems\tHARRIS\tKLT\tSIFT\tSURF\tsp+lg\n"
+                        "landmark\tTower\ttower/a.png\ttower/b.png\n";
+  std::string landmarkFile, evidence = evidenceHeader;
+  for (size_t s = 0; s < systems.size(); ++s) {
+    landmarkFile += systems[s] + ",a,b\na," + blocks[s].substr(0, 1) + "," + blocks[s].substr(1, 1) + ",\nb,0,1,\n";
+    const std::string answers[2][2] = {{blocks[s].substr(0, 1), blocks[s].substr(1, 1)}, {"0", "1"}};
+    const char* images[] = {"a", "b"};
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        journal += "judgement\tTower\t" + systems[s] + "\ttower/" + images[row] + ".png\ttower/" + images[column] +
+                   ".png\t" + answers[row][column] + "\n";
+        evidence += "Tower," + systems[s] + "," + images[row] + "," + images[column] +
+                    ",500,500,60,40,3,30,31,,,,,10.0,900.0," + answers[row][column] + ",0\r\n";
+      }
+    }
+  }
+  TempFolder ann, bob, out;
+  for (const TempFolder* folder : {&ann, &bob}) {
+    folder->write("session.journal", journal);
+    folder->write("Tower.csv", landmarkFile);
+    folder->write("evidence.csv", evidence);
+  }
+  // bob says no to sp+lg's (a, b), where ann says yes.
+  std::string bobs = readFile(bob.path() / "Tower.csv");
+  bobs.replace(bobs.rfind("a,1,0,"), 6, "a,1,1,");
+  bob.write("Tower.csv", bobs);
+  std::string bobsJournal = journal;
+  const std::string annsAnswer = "judgement\tTower\tsp+lg\ttower/a.png\ttower/b.png\t0\n";
+  bobsJournal.replace(bobsJournal.find(annsAnswer), annsAnswer.size(),
+                      "judgement\tTower\tsp+lg\ttower/a.png\ttower/b.png\t1\n");
+  bob.write("session.journal", bobsJournal);
+  std::string bobsEvidence = evidence;
+  const std::string annsRow = "Tower,sp+lg,a,b,500,500,60,40,3,30,31,,,,,10.0,900.0,0,0\r\n";
+  bobsEvidence.replace(bobsEvidence.find(annsRow), annsRow.size(),
+                       "Tower,sp+lg,a,b,500,500,60,40,3,30,31,,,,,10.0,900.0,1,0\r\n");
+  bob.write("evidence.csv", bobsEvidence);
+
+  const ProgramRun run = runReport({"--out", out.file("report"), "--rater", "ann=" + ann.string(), "--rater",
+                                    "bob=" + bob.string()});
+  ASSERT_EQ(run.exitStatus, 0) << run.err;
+  const std::string summary = out.read("report/summary.csv");
+  EXPECT_TRUE(contains(summary, "landmark,Tower,sp+lg,judged,4,2,")) << summary;
+  EXPECT_TRUE(contains(summary, "all landmarks,,sp+lg,judged,4,2,")) << summary;
+  EXPECT_TRUE(contains(out.read("report/judgements.csv"), "Tower,sp+lg,a,a,1,ann\r\n"));
+  EXPECT_EQ(out.read("report/disagreements.csv"),
+            "landmark,system,row_image,column_image,self_pair,ann,bob\r\nTower,sp+lg,a,b,0,0,1\r\n");
+  EXPECT_TRUE(contains(out.read("report/agreement.csv"), "sp+lg,Cohen's kappa,ann,bob,"));
+  EXPECT_TRUE(contains(out.read("report/evidence.csv"), "ann,sp+lg,match,"));
+  EXPECT_TRUE(contains(run.out, "sp+lg"));
+  for (const char* figure : {"report/summary-page-01.png", "report/figure.png"})
+    EXPECT_FALSE(cv::imread(out.file(figure)).empty()) << figure;
 }

@@ -122,18 +122,18 @@ TEST(SummaryCsv, OneImageLandmarkLeavesItsDistinctSharesEmpty) {
 }
 
 TEST(AgreementAndDisagreementsCsv, WriteOneRecordPerStatisticAndPerDifference) {
-  AgreementRow pair{0, "Cohen's kappa", {"ann", "bob"}, {6, 0.5}, true, ShareInterval{0.25, 0.75}};
-  AgreementRow all{-1, "Fleiss' kappa", {"ann", "bob"}, {12, std::nullopt}, false, std::nullopt};
+  AgreementRow pair{0, "HARRIS", "Cohen's kappa", {"ann", "bob"}, {6, 0.5}, true, ShareInterval{0.25, 0.75}};
+  AgreementRow all{-1, "all systems", "Fleiss' kappa", {"ann", "bob"}, {12, std::nullopt}, false, std::nullopt};
   // A kappa of equal terms subtracted: a rounding remainder, written as 0.
-  AgreementRow zero{1, "Cohen's kappa", {"ann", "bob"}, {4, -2.498e-16}, true, std::nullopt};
+  AgreementRow zero{1, "KLT", "Cohen's kappa", {"ann", "bob"}, {4, -2.498e-16}, true, std::nullopt};
   EXPECT_EQ(agreementCsv({pair, all, zero}, BootstrapPlan{500, 7}),
             records({"system,measure,rater_a,rater_b,items,value,cluster_low,cluster_high,"
                      "bootstrap_resamples,bootstrap_seed",
                      "HARRIS,Cohen's kappa,ann,bob,6,0.5,0.25,0.75,500,7",
                      "all systems,Fleiss' kappa,,,12,,,,500,7",
                      "KLT,Cohen's kappa,ann,bob,4,0,,,500,7"}));
-  Disagreement difference{"Tower", 3, "a", "b", false, {Answer::match, Answer::mismatch, Answer::unjudged}};
-  Disagreement self{"Tower", 3, "c", "c", true, {Answer::match, Answer::mismatch, Answer::match}};
+  Disagreement difference{"Tower", 3, "SURF", "a", "b", false, {Answer::match, Answer::mismatch, Answer::unjudged}};
+  Disagreement self{"Tower", 3, "SURF", "c", "c", true, {Answer::match, Answer::mismatch, Answer::match}};
   EXPECT_EQ(disagreementsCsv({"ann", "bob", "cy"}, {difference, self}),
             records({"landmark,system,row_image,column_image,self_pair,ann,bob,cy",
                      "Tower,SURF,a,b,0,1,0,", "Tower,SURF,c,c,1,1,0,1"}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/evidence_reader.h"
 #include "report/report_test_folder.h"
 
 namespace {
@@ -159,7 +160,8 @@ TEST(ReadResultsFolder, FilesAndJournalMustAgreeWhereBothSpeak) {
 TEST(ReadResultsFolder, JournalFaultsNameTheJournalAndLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"judgement\tAbbey\tHARRIS\ta.png\ta.png\t1\n", ":6: landmark \"Abbey\" is not in the journal's listing"},
-      {"judgement\tYard\tORB\tyard/p.jpg\tyard/p.jpg\t1\n", ":6: unknown system name \"ORB\""},
+      {"judgement\tYard\tORB\tyard/p.jpg\tyard/p.jpg\t1\n",
+       ":6: unknown system name \"ORB\", which the journal does not judge"},
       {"judgement\tYard\tSIFT\tyard/p.jpg\tyard/z.jpg\t1\n",
        ":6: image \"yard/z.jpg\" is not listed for landmark \"Yard\""},
   };
@@ -185,7 +187,7 @@ TEST(ParseLandmarkFile, AcceptsAByteOrderMarkAndQuotesOnlyAShortPrintableExcerpt
   } catch (const ReportError& error) {
     const std::string message = error.what();
     EXPECT_EQ(message, "Tower.csv:1: unknown system name \"" + std::string(80, 'x') +
-                           "...\" where a block header was expected (HARRIS, KLT, SIFT or SURF)");
+                           "...\" where a block header was expected (HARRIS, KLT, SIFT, SURF or an outside system's name)");
   }
   try {
     parseLandmarkFile("HARRIS,a\na,\x7f\x1b[2J,\n", "Tower", "Tower.csv");
@@ -194,4 +196,29 @@ TEST(ParseLandmarkFile, AcceptsAByteOrderMarkAndQuotesOnlyAShortPrintableExcerpt
     EXPECT_NE(std::string(error.what()).find("answer 1 is \"\\x7f\\x1b[2J\""), std::string::npos)
         << error.what();
   }
+}
+
+// A session keeps its evidence in session/, so that evidence.csv beside the
+// landmark files is the file of a landmark named evidence; a folder of an
+// earlier session keeps the evidence there instead.
+TEST(ReadResultsFolder, EvidenceCsvIsALandmarkFileWhereTheEvidenceIsInItsOwnFolder) {
+  TempFolder session;
+  session.write("evidence.csv", "HARRIS,x\nx,1,\n");
+  session.write("session/evidence.csv", towerEvidence);
+  const std::vector<LandmarkJudgements> landmarks = readResultsFolder(session.path());
+  ASSERT_EQ(landmarks.size(), 1u);
+  EXPECT_EQ(landmarks[0].name, "evidence");
+  const auto evidence = readEvidenceFile(session.path());
+  ASSERT_TRUE(evidence);
+  EXPECT_EQ(evidence->size(), parseEvidence(towerEvidence, "evidence.csv").size());
+  EXPECT_FALSE(evidence->empty());
+
+  TempFolder earlier;
+  earlier.write("Tower.csv", "HARRIS,x\nx,1,\n");
+  earlier.write("evidence.csv", towerEvidence);
+  const std::vector<LandmarkJudgements> earlierLandmarks = readResultsFolder(earlier.path());
+  ASSERT_EQ(earlierLandmarks.size(), 1u);
+  EXPECT_EQ(earlierLandmarks[0].name, "Tower");
+  ASSERT_TRUE(readEvidenceFile(earlier.path()));
+  EXPECT_EQ(readEvidenceFile(earlier.path())->size(), evidence->size());
 }

@@ -1,5 +1,7 @@
 #include "results/results_recorder.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <regex>
 
@@ -38,12 +40,52 @@ TEST(ResultsRecorder, ExistingBaseFolderIsReused) {
   EXPECT_EQ(readFile(temp.path() / "results/keep.txt"), "kept");
 }
 
-TEST(ResultsRecorder, ReportsAFolderThatCannotBeCreated) {
+struct BlockedFolderCase {
+  const char* what;
+  // Puts something where the base folder should be; false when this
+  // process cannot be kept from writing there (root writes anywhere).
+  bool (*block)(const TempFolder& temp, const fs::path& base);
+  std::string reason;  // after the base folder's path
+};
+
+void PrintTo(const BlockedFolderCase& c, std::ostream* out) { *out << c.what; }
+
+class BlockedResultsFolder : public testing::TestWithParam<BlockedFolderCase> {};
+
+TEST_P(BlockedResultsFolder, SaysWhyItCannotBeCreated) {
   TempFolder temp;
-  temp.write("blocker", "a file where the base folder should be");
-  ResultsRecorder recorder(temp.string() + "/blocker/");
+  const fs::path base = temp.path() / "parent" / "results";
+  fs::create_directory(base.parent_path());
+  if (!GetParam().block(temp, base)) GTEST_SKIP() << "this process writes into read-only folders";
+  const ResultsRecorder recorder(base.string() + "/");
   EXPECT_FALSE(recorder.hasResultsFolder());
+  EXPECT_EQ(recorder.folderError, GetParam().reason.empty() ? std::string("Permission denied")
+                                                            : base.string() + GetParam().reason);
+  fs::permissions(base.parent_path(), fs::perms::owner_all);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    InTheWay, BlockedResultsFolder,
+    testing::Values(
+        BlockedFolderCase{"AFile",
+                          [](const TempFolder& temp, const fs::path&) {
+                            temp.write("parent/results", "in the way");
+                            return true;
+                          },
+                          " is a file, not a folder"},
+        BlockedFolderCase{"ADanglingLink",
+                          [](const TempFolder&, const fs::path& base) {
+                            fs::create_symlink("gone", base);
+                            return true;
+                          },
+                          " is a symbolic link to nothing (No such file or directory)"},
+        BlockedFolderCase{"AReadOnlyParent",
+                          [](const TempFolder&, const fs::path& base) {
+                            fs::permissions(base.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+                            return ::access(base.parent_path().c_str(), W_OK) != 0;
+                          },
+                          ""}),
+    [](const testing::TestParamInfo<BlockedFolderCase>& info) { return std::string(info.param.what); });
 
 // Landmark Tower with a, b, c: HARRIS answered plainly, KLT with an undo in
 // row b (y, n, undo, y, n).
@@ -126,24 +168,3 @@ TEST(ResultsRecorder, ABlockCutShortByAFullDiskLeavesNoPartOfItInTheFile) {
   EXPECT_TRUE(recorder.writeKeptBlocks());
   EXPECT_EQ(readFile(file), "HARRIS,a\na,1,\nKLT,a\na,0,\n");
 }
-
-class LandmarkFileName : public testing::TestWithParam<std::pair<std::string, bool>> {};
-
-TEST_P(LandmarkFileName, CanBeCreatedOrSaysWhyNot) {
-  TempFolder temp;
-  const ResultsRecorder recorder(temp.string() + "/");
-  const auto& [landmark, creatable] = GetParam();
-  std::string error;
-  EXPECT_EQ(recorder.canCreateFileFor(landmark, error), creatable) << error;
-  if (!creatable) {
-    EXPECT_NE(error.find("File name too long"), std::string::npos) << error;
-  }
-  // The probe leaves nothing behind.
-  EXPECT_TRUE(fs::is_empty(recorder.resultsFolder));
-}
-
-// 251 bytes and ".csv" are the most a name may have on common file systems.
-INSTANTIATE_TEST_SUITE_P(Names, LandmarkFileName,
-                         testing::Values(std::make_pair(std::string("bridge"), true), std::make_pair(std::string(), true),
-                                         std::make_pair(std::string(251, 'x'), true),
-                                         std::make_pair(std::string(252, 'x'), false)));

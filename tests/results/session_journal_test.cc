@@ -67,7 +67,7 @@ TEST(SessionJournal, TheFeatureSizeFollowsTheListingAndReadsBack) {
     journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/a.png", true);
   }
   EXPECT_EQ(temp.read("session.journal"),
-            "matchjudge journal 1\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\nfeature-megapixels\t2.5\n"
+            "matchjudge journal 2\nlandmark\tbridge\tbridge/a.png\tbridge/b.png\nfeature-megapixels\t2.5\n"
             "judgement\tbridge\tHARRIS\tbridge/a.png\tbridge/a.png\t1\n");
   const Journal journal = readJournal(path);
   EXPECT_EQ(journal.featureMegapixels, 2.5);
@@ -83,9 +83,42 @@ TEST(SessionJournal, TheFileIsPlainTextOneLinePerRecord) {
   const std::string path = temp.file("session.journal");
   newJournal(path)->recordJudgement("bridge", "KLT", "bridge/a.png", "bridge/b.png", true);
   EXPECT_EQ(readFile(path),
-            "matchjudge journal 1\n"
+            "matchjudge journal 2\n"
             "landmark\tbridge\tbridge/a.png\tbridge/b.png\n"
             "judgement\tbridge\tKLT\tbridge/a.png\tbridge/b.png\t1\n");
+}
+
+TEST(SessionJournal, PhotographLinesGiveEachImageItsSizeAndHash) {
+  TempFolder temp;
+  const std::string path = temp.file("session.journal");
+  const PhotographIdentities photographs = {{"bridge/a.png", {48213, "crc32:9f1c04e2"}},
+                                            {"bridge/b.png", {0, "unreadable"}}};
+  std::string error;
+  ASSERT_TRUE(SessionJournal::create(path, bridgeListing, photographs, error)) << error;
+  EXPECT_EQ(readFile(path),
+            "matchjudge journal 2\n"
+            "landmark\tbridge\tbridge/a.png\tbridge/b.png\n"
+            "photograph\tbridge/a.png\t48213\tcrc32:9f1c04e2\n"
+            "photograph\tbridge/b.png\t0\tunreadable\n");
+  const Journal read = readJournal(path);
+  EXPECT_EQ(read.version, 2);
+  EXPECT_TRUE(read.identifiesPhotographs());
+  EXPECT_EQ(read.photographs, photographs);
+}
+
+// Journals written before photographs were identified are read as they
+// are, and say that they cannot tell a changed one.
+TEST(SessionJournal, AJournalOfTheFirstVersionIsReadWithoutPhotographs) {
+  TempFolder temp;
+  const std::string path = temp.write("session.journal",
+                                      "matchjudge journal 1\nlandmark\tL\tL/a.png\n"
+                                      "judgement\tL\tHARRIS\tL/a.png\tL/a.png\t1\n")
+                               .string();
+  const Journal read = readJournal(path);
+  EXPECT_EQ(read.version, 1);
+  EXPECT_FALSE(read.identifiesPhotographs());
+  EXPECT_TRUE(read.photographs.empty());
+  EXPECT_EQ(read.events.size(), 1u);
 }
 
 TEST(SessionJournal, ATornLastLineIsLeftOutAndDroppedOnReopen) {
@@ -143,6 +176,7 @@ TEST_P(MalformedJournal, IsRefusedNamingTheLine) {
 }
 
 const std::string header = "matchjudge journal 1\nlandmark\tL\tL/a.png\n";
+const std::string version2 = "matchjudge journal 2\nlandmark\tL\tL/a.png\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedJournal,
@@ -158,6 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
                                   "line 3: unknown escape"},
                     MalformedJournalCase{"a landmark listed twice", header + "landmark\tL\tL/b.png\n",
                                   "line 3: landmark \"L\" listed twice"},
+                    MalformedJournalCase{"systems in a journal of version 2", version2 + "systems\tSIFT\n",
+                                  "line 3: unknown record \"systems\""},
+                    MalformedJournalCase{"systems after the landmarks",
+                                  "matchjudge journal 3\nlandmark\tL\tL/a.png\nsystems\tKLT\n",
+                                  "line 3: a systems line after the first record"},
+                    MalformedJournalCase{"systems named twice",
+                                  "matchjudge journal 3\nsystems\tSIFT\nsystems\tKLT\n",
+                                  "line 3: a systems line after the first record"},
+                    MalformedJournalCase{"systems without a name", "matchjudge journal 3\nsystems\n",
+                                  "line 2: a systems line without systems"},
                     MalformedJournalCase{"a feature size that is no size", header + "feature-megapixels\t0\n",
                                   "line 3: a feature size that is no number of megapixels above 0: \"0\""},
                     MalformedJournalCase{"a feature size given twice",
@@ -165,7 +209,34 @@ INSTANTIATE_TEST_SUITE_P(
                                   "line 4: the feature size given twice"},
                     MalformedJournalCase{"a feature size after the first answer",
                                   header + "judgement\tL\tKLT\tL/a.png\tL/a.png\t1\n" + "feature-megapixels\t6\n",
-                                  "line 4: the feature size given after the first judgement"}),
+                                  "line 4: the feature size given after the first judgement"},
+                    MalformedJournalCase{"a later version", "matchjudge journal 4\n" + header.substr(21),
+                                  "line 1: a journal of version 4, written by a later matchjudge: this one reads "
+                                  "versions 1 to 3"},
+                    MalformedJournalCase{"version 0", "matchjudge journal 0\n", "line 1: not a matchjudge journal"},
+                    MalformedJournalCase{"a version that is no number", "matchjudge journal 2b\n",
+                                  "line 1: not a matchjudge journal"},
+                    MalformedJournalCase{"a photograph in the first version",
+                                  header + "photograph\tL/a.png\t10\tcrc32:00000000\n",
+                                  "line 3: unknown record \"photograph\""},
+                    MalformedJournalCase{"a photograph of no landmark",
+                                  version2 + "photograph\tL/z.png\t10\tcrc32:00000000\n",
+                                  "line 3: photograph \"L/z.png\" of no landmark listed before it"},
+                    MalformedJournalCase{"a photograph given twice",
+                                  version2 + "photograph\tL/a.png\t10\tcrc32:0\nphotograph\tL/a.png\t10\tcrc32:0\n",
+                                  "line 4: photograph \"L/a.png\" given twice"},
+                    MalformedJournalCase{"a photograph's size that is no number",
+                                  version2 + "photograph\tL/a.png\t-10\tcrc32:0\n",
+                                  "line 3: a photograph's size that is no number of bytes: \"-10\""},
+                    MalformedJournalCase{"a photograph without its hash", version2 + "photograph\tL/a.png\t10\t\n",
+                                  "line 3: a photograph without its content hash"},
+                    MalformedJournalCase{"a photograph with a field too many",
+                                  version2 + "photograph\tL/a.png\t10\tcrc32:0\tx\n",
+                                  "line 3: photograph with 5 fields instead of 4"},
+                    MalformedJournalCase{"a photograph after an answer",
+                                  version2 + "judgement\tL\tKLT\tL/a.png\tL/a.png\t1\n"
+                                             "photograph\tL/a.png\t10\tcrc32:0\n",
+                                  "line 4: a photograph after the first judgement"}),
     [](const testing::TestParamInfo<MalformedJournalCase>& info) {
       std::string name;
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -226,6 +297,24 @@ INSTANTIATE_TEST_SUITE_P(
       for (char c : std::string(info.param.what)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
       return name;
     });
+
+TEST(SessionJournal, OnlyASessionOfOtherSystemsNamesThemInVersionThree) {
+  TempFolder temp;
+  const JournalListing listing = {{"L", {"L/a.png"}}};
+  const PhotographIdentities photographs = {{"L/a.png", {10, "crc32:00000000"}}};
+  std::string error;
+  const std::string builtIn = temp.file("builtin.journal"), named = temp.file("named.journal");
+  ASSERT_TRUE(SessionJournal::create(builtIn, listing, photographs, error)) << error;
+  ASSERT_TRUE(SessionJournal::create(named, listing, photographs, error, 6, {"SIFT", "sp+lg"})) << error;
+  EXPECT_EQ(readFile(builtIn).rfind("matchjudge journal 2\nlandmark\t", 0), 0u);
+  EXPECT_EQ(readFile(named).rfind("matchjudge journal 3\nsystems\tSIFT\tsp+lg\nlandmark\tL\tL/a.png\n", 0), 0u);
+  EXPECT_TRUE(readJournal(builtIn).systems.empty());
+  const Journal journal = readJournal(named);
+  EXPECT_EQ(journal.systems, (std::vector<std::string>{"SIFT", "sp+lg"}));
+  EXPECT_EQ(journal.listing, listing);
+  EXPECT_EQ(journal.photographs, photographs);
+  EXPECT_EQ(journal.featureMegapixels, 6);
+}
 
 // A landmark line cut in its last path would still read as one.
 TEST(SessionJournal, ALandmarkLineWithoutItsLineEndIsTorn) {
@@ -341,3 +430,43 @@ TEST(SessionJournal, AHeaderThatCannotBeWrittenLeavesNoFile) {
   EXPECT_EQ(error.rfind("cannot write the journal " + path + ": ", 0), 0u) << error;
   EXPECT_FALSE(fs::exists(path));
 }
+
+struct VanishingCase {
+  const char* name;
+  // Takes the journal's folder away as a user would.
+  void (*takeAway)(const fs::path& folder);
+};
+
+void PrintTo(const VanishingCase& c, std::ostream* out) { *out << c.name; }
+
+class VanishedFolder : public testing::TestWithParam<VanishingCase> {};
+
+// A folder deleted or moved under the session takes no more answers, and
+// says so, as a disk that cannot be written does; nothing brings it back.
+TEST_P(VanishedFolder, TakesNoMoreRecordsAndSaysTheJournalIsGone) {
+  TempFolder temp;
+  const fs::path folder = temp.path() / "results" / "run";
+  fs::create_directories(folder);
+  const std::string path = (folder / "session.journal").string();
+  const auto journal = newJournal(path);
+  ASSERT_TRUE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/a.png", true));
+  EXPECT_FALSE(journal->isGone());
+  GetParam().takeAway(folder);
+  EXPECT_FALSE(journal->recordJudgement("bridge", "HARRIS", "bridge/a.png", "bridge/b.png", false));
+  EXPECT_TRUE(journal->isGone());
+  EXPECT_TRUE(journal->hasFailedRecord());
+  EXPECT_EQ(journal->failure(),
+            "the journal " + path + " is gone: its results folder was deleted or moved while the session ran");
+  EXPECT_FALSE(journal->retryFailedRecord());
+  EXPECT_FALSE(fs::exists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, VanishedFolder,
+    testing::Values(VanishingCase{"Deleted", [](const fs::path& folder) { fs::remove_all(folder.parent_path()); }},
+                    VanishingCase{"Moved", [](const fs::path& folder) {
+                                    fs::rename(folder, folder.parent_path() / "elsewhere");
+                                  }},
+                    VanishingCase{"JournalAloneDeleted",
+                                  [](const fs::path& folder) { fs::remove(folder / "session.journal"); }}),
+    [](const testing::TestParamInfo<VanishingCase>& info) { return std::string(info.param.name); });

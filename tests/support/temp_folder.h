@@ -64,3 +64,15 @@ inline std::string readFile(const std::filesystem::path& file) {
 }
 
 inline std::string TempFolder::read(const std::string& relative) const { return readFile(path_ / relative); }
+
+// How many copies replaceFileDurably left beside path: entries of its
+// folder named ".<name>." and six characters.
+inline int copiesLeftBeside(const std::filesystem::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".";
+  int copies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    copies += name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+  }
+  return copies;
+}

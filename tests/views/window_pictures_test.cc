@@ -18,24 +18,6 @@ bool isColour(const cv::Mat& picture, cv::Point at, const cv::Scalar& colour) {
                             static_cast<uchar>(colour[2]));
 }
 
-struct WeightCase {
-  double shrink;
-  int weight;
-};
-
-void PrintTo(const WeightCase& c, std::ostream* out) { *out << "shrink " << c.shrink; }
-
-class MarkWeight : public testing::TestWithParam<WeightCase> {};
-
-TEST_P(MarkWeight, IsTheSmallestWholeFactorThatUndoesTheShrink) {
-  EXPECT_EQ(markWeightFor(GetParam().shrink), GetParam().weight);
-}
-
-INSTANTIATE_TEST_SUITE_P(Shrinks, MarkWeight,
-                         testing::Values(WeightCase{1.0, 1}, WeightCase{0.9999, 2}, WeightCase{0.624, 2},
-                                         WeightCase{0.5, 2}, WeightCase{0.4999, 3}, WeightCase{0.1, 10},
-                                         WeightCase{0.0, 1}, WeightCase{-1.0, 1}, WeightCase{2.0, 1}));
-
 TEST(MarkWeight, HeavierMarksGrowRadiusAndLineTogether) {
   const cv::Mat first = texturedImage(60, 80, 1);
   const cv::Mat second = texturedImage(60, 80, 2);
