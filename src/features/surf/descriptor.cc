@@ -86,7 +86,8 @@ int interpolateRow(const cv::Mat& grey, float rowX, float rowY, float cosine, fl
   for (; u + 4 <= count; u += 4) {
     const cv::v_float32x4 offset = cv::v_load(offsets + u);
     const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
-    const cv::v_int32x4 x0 = cv::v_floor(x), y0 = cv::v_floor(y);
+    // Inside, the positions are positive: truncation is their floor.
+    const cv::v_int32x4 x0 = inside ? cv::v_trunc(x) : cv::v_floor(x), y0 = inside ? cv::v_trunc(y) : cv::v_floor(y);
     const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
     float p00[4], p01[4], p10[4], p11[4];
     if (inside) {
