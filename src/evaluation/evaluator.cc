@@ -181,6 +181,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   // before, and a pair must have been seen to be judged; from the next line
   // on, keys count. Taking back the answer before judges nothing: 'u' acts
   // at once.
+  session.source.shown(at);
   pair.key = display.discardPendingKeys(settings.minimumView, keys::undo);
   std::cout << "Done computing matches" << std::endl;
   return pair;

@@ -14,6 +14,14 @@
 
 namespace {
 
+// workAhead's first goals, the pair on screen and the next, which the worker
+// begins at once.
+constexpr std::size_t nearGoals = 2;
+
+// How long the pair must have been on screen (the operator looking at it)
+// before the worker begins work beyond the next pair.
+constexpr std::chrono::milliseconds lookBeforeFarAhead{250};
+
 // Rows of the row image searched at a time for the 'm' view ahead, a few
 // milliseconds' work: between blocks it gives way to the walk.
 constexpr int flannViewBlockRows = 2048;
@@ -64,6 +72,7 @@ void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
   const std::lock_guard<std::mutex> lock(mutex);
   place = pair;
   flannColours = colours;
+  shownAt.reset();
   // Every path belongs to one landmark only: the images of the landmarks
   // before are not needed again. A step computing one keeps its own share.
   for (; firstKeptLandmark < pair.landmark && firstKeptLandmark < paths.size(); ++firstKeptLandmark) {
@@ -226,9 +235,9 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
     return found == pairFlannMatches.end() ? nullptr : &found->second;
   };
   // Ahead, the view is only for the pair on screen, and waits while the walk
-  // waits for anything else.
+  // waits for anything else; a source that stops leaves it.
   const auto giveWay = [&] {
-    if (!givesWay || (step.pair == place && !walkWaitsForOtherThan(step))) return false;
+    if (!givesWay || (step.pair == place && !walkWaitsForOtherThan(step) && !stopping)) return false;
     cell()->state = State::missing;
     return true;
   };
@@ -305,6 +314,12 @@ PairResults PairSource::results(const PairPosition& pair) {
   return pairResults[walk.ordinal(pair)].value.results;
 }
 
+void PairSource::shown(const PairPosition& pair) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (pair == place) shownAt = std::chrono::steady_clock::now();
+  changed.notify_all();
+}
+
 void PairSource::drawFirstViewsWith(int drawIntensity, int markWeight) {
   const std::lock_guard<std::mutex> lock(mutex);
   firstViewMarks = {drawIntensity, markWeight};
@@ -329,9 +344,21 @@ cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
   return takeAtGeneratorState(pairFlannMatches[walk.ordinal(pair)].value.drawn);
 }
 
-bool PairSource::nextStep(Step& step) {
-  for (const Step& goal : workAhead(walk, place, walkWaits)) {
-    for (const Step& need : withPrerequisites(goal)) {
+bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
+  const std::vector<Step> goals = workAhead(walk, place, walkWaits);
+  for (std::size_t goal = 0; goal < goals.size(); ++goal) {
+    // Work beyond the next pair takes seconds at a time on large
+    // photographs and cannot be stopped once begun: it waits until the
+    // operator has looked at the pair on screen for a moment, so that one
+    // who answers at once never finds the processors taken by it.
+    if (goal >= nearGoals) {
+      if (!shownAt) return false;
+      if (std::chrono::steady_clock::now() < *shownAt + lookBeforeFarAhead) {
+        wakeAt = *shownAt + lookBeforeFarAhead;
+        return false;
+      }
+    }
+    for (const Step& need : withPrerequisites(goals[goal])) {
       const Progress& progress = progressOf(need);
       if (progress.state == State::missing) {
         step = need;
@@ -348,7 +375,17 @@ void PairSource::work() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     Step step;
-    changed.wait(lock, [&] { return stopping || nextStep(step); });
+    for (;;) {
+      // Nothing new is begun while the walk computes or waits: what the
+      // operator waits for has the processors to itself.
+      std::optional<std::chrono::steady_clock::time_point> wakeAt;
+      if (stopping || (!walkWaits && nextStep(step, wakeAt))) break;
+      if (wakeAt) {
+        changed.wait_until(lock, *wakeAt);
+      } else {
+        changed.wait(lock);
+      }
+    }
     if (stopping) return;
     progressOf(step).state = State::computing;
     compute(step, lock, true);

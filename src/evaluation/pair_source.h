@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <cstddef>
@@ -35,8 +36,10 @@
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
 // beside whatever the worker is doing, and a step that the worker is
-// computing is waited for. The 'm' view, which the operator may never ask
-// for, gives way: while the walk waits for anything else, the worker leaves
+// computing is waited for. While the walk computes or waits, the worker
+// begins nothing new; beyond the next pair it begins nothing before the
+// pair on screen has been there a quarter of a second. The 'm' view, which
+// the operator may never ask for, gives way: while the walk waits for anything else, the worker leaves
 // its search between blocks of rows (and goes on from there later) and does
 // not start drawing it. Only one SIFT scale space is held at a time in the
 // process (see sift_system.cc), whichever thread computes.
@@ -77,6 +80,8 @@ class PairSource {
   // The two images, as reached, and the system of pair.
   PairInput input(const PairPosition& pair);
   PairResults results(const PairPosition& pair);
+  // The walk's pair is on screen now: the operator may be looking at it.
+  void shown(const PairPosition& pair);
   // The pairs ahead get their first view drawn with these marks as well.
   void drawFirstViewsWith(int drawIntensity, int markWeight);
   // Pair's first view drawn with these marks, or none when it was drawn
@@ -159,7 +164,10 @@ class PairSource {
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
   // The worker's next step: what the walk waits for, else the first step
   // missing after the walk's place; under the lock.
-  bool nextStep(Step& step);
+  // Beyond the pair on screen and the next, nothing before the pair has been
+  // on screen for a moment; false then, with wakeAt set to that moment when
+  // it is shown already.
+  bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
   void work();
 
   const SessionWalk& walk;
@@ -176,6 +184,8 @@ class PairSource {
   PairPosition place;               // where the walk is
   std::optional<Step> wanted;       // what the walk waits for the worker to finish
   bool walkWaits = false;           // the walk computes or waits for a step
+  // When the walk's pair went on screen; none while it is being shown.
+  std::optional<std::chrono::steady_clock::time_point> shownAt;
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path

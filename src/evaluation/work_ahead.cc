@@ -21,11 +21,13 @@ std::vector<PairStep> workAhead(const SessionWalk& walk, const PairPosition& pla
   for (std::size_t image = 0; image < walk.imageCount(place.landmark); ++image) {
     goals.push_back({PairStep::Kind::features, place, image});
   }
-  const PairPosition nextBlock = walk.nextBlock(place);
-  if (!walk.isEnd(nextBlock)) {
-    std::size_t images = walk.imageCount(nextBlock.landmark);
-    if (nextBlock.landmark != place.landmark) images = std::min(images, nextLandmarkImages);
-    for (std::size_t image = 0; image < images; ++image) goals.push_back({PairStep::Kind::features, nextBlock, image});
+  // The landmark's later blocks, then the next landmark's first.
+  for (PairPosition block = walk.nextBlock(place); !walk.isEnd(block); block = walk.nextBlock(block)) {
+    const bool nextLandmark = block.landmark != place.landmark;
+    const std::size_t images =
+        nextLandmark ? std::min(walk.imageCount(block.landmark), nextLandmarkImages) : walk.imageCount(block.landmark);
+    for (std::size_t image = 0; image < images; ++image) goals.push_back({PairStep::Kind::features, block, image});
+    if (nextLandmark) break;
   }
   if (!walkWaits) goals.push_back({PairStep::Kind::flannMatches, place});
   return goals;

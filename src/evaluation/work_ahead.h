@@ -27,8 +27,9 @@ std::vector<PairStep> withPrerequisites(const PairStep& step);
 // What is computed ahead while the walk is at place, most needed first: the
 // pair on screen, the next pair and furtherPairs after it (the first pairs
 // of the next system and landmark among them), the features of the block's
-// images and of the next block's (only nextLandmarkImages of a next
-// landmark), and last the 'm' view of the pair on screen, the dearest step,
+// images and of the landmark's later blocks (SIFT's two images at 12
+// megapixels take longer than the KLT block before them), then those of
+// nextLandmarkImages of the next landmark, and last the 'm' view of the pair on screen, the dearest step,
 // which an operator who answers at once never asks for; it is left out
 // while the walk waits for a step. Nothing at the walk's end.
 std::vector<PairStep> workAhead(const SessionWalk& walk, const PairPosition& place, bool walkWaits);

@@ -32,7 +32,7 @@ std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& ro
                                 row.groundTruthCorrect[2];
     if (!hasGroundTruth || row.filteredMatches == 0) continue;
     ++verdict.groundTruthPairs;
-    for (size_t t = 0; t < accuracyThresholdsPx.size(); ++t)
+    for (size_t t = 0; t < correctnessRadiiPx.size(); ++t)
       accuracySums[row.system][row.isMatch][t] +=
           static_cast<double>(*row.groundTruthCorrect[t]) / row.filteredMatches;
   }
@@ -40,7 +40,7 @@ std::vector<SystemEvidence> summarizeEvidence(const std::vector<EvidenceRow>& ro
     for (const bool isMatch : {false, true}) {
       VerdictEvidence& verdict = isMatch ? system.match : system.mismatch;
       if (verdict.groundTruthPairs == 0) continue;
-      for (size_t t = 0; t < accuracyThresholdsPx.size(); ++t)
+      for (size_t t = 0; t < correctnessRadiiPx.size(); ++t)
         verdict.meanAccuracy[t] = accuracySums[system.system][isMatch][t] / verdict.groundTruthPairs;
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "report/evidence_reader.h"
+#include "results/results_files.h"
 
 // How the operator's verdicts compare with geometric verification and, where
 // the data set has it, with ground truth; per feature system, over the
@@ -28,8 +29,6 @@ struct VerificationRule {
 
 bool isVerified(const EvidenceRow& row, const VerificationRule& rule);
 
-inline constexpr std::array<int, 3> accuracyThresholdsPx = {1, 3, 5};
-
 // The pairs of one verdict (match or mismatch).
 struct VerdictEvidence {
   long pairs = 0;
@@ -40,7 +39,7 @@ struct VerdictEvidence {
   long withoutModel = 0;
   long tooFewInliers = 0;
   long groundTruthPairs = 0;  // pairs with ground truth and at least one filtered match
-  std::array<std::optional<double>, 3> meanAccuracy;  // at accuracyThresholdsPx
+  std::array<std::optional<double>, correctnessRadiiPx.size()> meanAccuracy;  // at correctnessRadiiPx
 };
 
 struct SystemEvidence {

@@ -26,8 +26,6 @@ cv::Size pairSize(const cv::Mat& first, const cv::Mat& second) {
   return {left.cols + right.cols, std::max(left.rows, right.rows)};
 }
 
-int seamOf(const cv::Mat& first) { return viewableImage(first).cols; }
-
 }  // namespace
 
 CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, const cv::Mat& second) {

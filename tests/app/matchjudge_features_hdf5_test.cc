@@ -38,7 +38,7 @@ TEST(FeaturesProgramHdf5, WritesEveryImageAsTheSessionComputesIt) {
   const std::unique_ptr<FeatureSource> source = openFeatureSource(out);
   const std::unique_ptr<FeatureSystem> sift = createFeatureSystem(featureSystemIndex("SIFT"));
   for (const char* name : {"a", "b"}) {
-    const DataSetImage image{std::string("bridge/") + name + ".png", "bridge", name};
+    const DataSetImage image{std::string("bridge/") + name + ".png", "bridge", name, ""};
     const cv::Mat grey = readGreyImage(temp.file("set/" + image.relativePath));
     std::vector<cv::KeyPoint> keypoints;
     cv::Mat descriptors;

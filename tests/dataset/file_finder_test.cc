@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -248,18 +249,17 @@ TEST(FileFinder, AFolderThatCannotBeReadIsWarnedOfByName) {
   temp.write("set/closed/b.jpg");
   const std::string closed = temp.string() + "/set/closed";
   fs::permissions(closed, fs::perms::none);
-  if (::access(closed.c_str(), R_OK) == 0) {
-    fs::permissions(closed, fs::perms::owner_all);
-    GTEST_SKIP() << "this process reads folders whatever their permissions (root)";
-  }
-  FileFinder finder;
-  LandmarkMap imageFiles;
-  finder.findImageFiles(imageFiles, temp.string() + "/set");
+  runUnprivileged([&] {
+    FileFinder finder;
+    LandmarkMap imageFiles;
+    finder.findImageFiles(imageFiles, temp.string() + "/set");
+    const LandmarkMap expected = {{"open", {temp.string() + "/set/open/a.jpg"}}};
+    EXPECT_EQ(imageFiles, expected);
+    ASSERT_EQ(finder.warnings.size(), 1u);
+    EXPECT_EQ(finder.warnings[0],
+              "the folder " + closed + " cannot be read (Permission denied): what it holds is not judged");
+  });
   fs::permissions(closed, fs::perms::owner_all);
-  const LandmarkMap expected = {{"open", {temp.string() + "/set/open/a.jpg"}}};
-  EXPECT_EQ(imageFiles, expected);
-  ASSERT_EQ(finder.warnings.size(), 1u);
-  EXPECT_EQ(finder.warnings[0], "the folder " + closed + " cannot be read (Permission denied): what it holds is not judged");
 }
 
 namespace {

@@ -201,12 +201,20 @@ label_text() {
   tesseract "$work/$1.ocr.png" - --psm 7 2>/dev/null | tr '\n' ' '
 }
 
+# reads TEXT EXPECTED: whether OCR's reading TEXT holds EXPECTED. Spaces do
+# not count: OCR drops or adds some between characters ("a-> a", "a xb")
+# from one screenshot to the next.
+reads() {
+  local text=${1//[[:space:]]/} expected=${2//[[:space:]]/}
+  [[ "$text" == *"$expected"* ]]
+}
+
 # expect_text READER NAME TEXT [ARG]: the window shows TEXT as READER
 # (status_text or label_text) reads it, retried while a loaded machine may
 # not have repainted it yet.
 expect_text() {
   local tries=0 seen
-  until seen=$("$1" "$2" ${4:+"$4"}) && [[ "$seen" == *"$3"* ]]; do
+  until seen=$("$1" "$2" ${4:+"$4"}) && reads "$seen" "$3"; do
     tries=$((tries + 1))
     [ $tries -lt 10 ] || fail "the window does not show '$3'; it reads: $seen"
   done

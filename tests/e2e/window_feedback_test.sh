@@ -48,7 +48,7 @@ expect_text status_text panned "zoom x4"
   fail "the arrow key moved nothing"
 press 0
 tries=0
-until seen=$(status_text whole_again) && [[ "$seen" == *"h: help"* && "$seen" != *zoom* ]]; do
+until seen=$(status_text whole_again) && reads "$seen" "h: help" && [[ "$seen" != *zoom* ]]; do
   tries=$((tries + 1))
   [ $tries -lt 10 ] || fail "after 0 the window still reads: $seen"
 done
@@ -99,9 +99,9 @@ busy=
 while [ "$(title)" = "$now" ]; do
   import -window "$(window_id)" "$work/busy.png"
   busy=$(status_in busy)
-  [[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] && break
+  reads "$busy" "recorded match for a -> a" && reads "$busy" "computing HARRIS" && break
 done
-[[ "$busy" == *"recorded match for a -> a"*"computing HARRIS"* ]] || fail "the busy window reads: $busy"
+reads "$busy" "recorded match for a -> a" && reads "$busy" "computing HARRIS" || fail "the busy window reads: $busy"
 wait_for_pair
 [ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||
   fail "the next pair's title is '$(title)'"

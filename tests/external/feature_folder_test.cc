@@ -11,7 +11,7 @@
 
 namespace {
 
-const DataSetImage towerA{"city/tower/a.png", "tower", "a"};
+const DataSetImage towerA{"city/tower/a.png", "tower", "a", ""};
 
 void writeFeatures(const std::string& path, const std::vector<cv::KeyPoint>& keypoints, const cv::Mat& descriptors) {
   cv::FileStorage storage(path, cv::FileStorage::WRITE);

@@ -19,8 +19,8 @@
 
 namespace {
 
-const DataSetImage bridgeA{"bridge/a.jpg", "bridge", "a"};
-const DataSetImage bridgeB{"bridge/b.jpg", "bridge", "b"};
+const DataSetImage bridgeA{"bridge/a.jpg", "bridge", "a", ""};
+const DataSetImage bridgeB{"bridge/b.jpg", "bridge", "b", ""};
 const float notANumber = std::numeric_limits<float>::quiet_NaN();
 
 // Image a: 3 keypoints with 4-float descriptors; image b: 2. Both 40 x 30.
@@ -46,7 +46,7 @@ TEST(Hdf5FeaturesFile, ReadsTheToolboxLayout) {
   }
   const std::unique_ptr<FeatureSource> source = openFeatureSource(path);
   EXPECT_TRUE(source->holds(bridgeA));
-  EXPECT_FALSE(source->holds({"bridge/c.jpg", "bridge", "c"}));
+  EXPECT_FALSE(source->holds({"bridge/c.jpg", "bridge", "c", ""}));
   const ImageFeatures a = source->read(bridgeA);
   ASSERT_EQ(a.keypoints.size(), 3u);
   EXPECT_EQ(a.keypoints[1].pt, cv::Point2f(39.5f, 29.5f));
@@ -283,7 +283,7 @@ TEST(Hdf5MatchesFile, RefusesMissingPairsAndBadIndices) {
     file.write<float>("bridge-a.jpg/bridge-a.jpg/matching_scores0", {2}, {1, 1}, H5::PredType::IEEE_F32LE);
   }
   const MatchesFile matches(path);
-  const DataSetImage bridgeC{"bridge/c.jpg", "bridge", "c"};
+  const DataSetImage bridgeC{"bridge/c.jpg", "bridge", "c", ""};
   struct Case {
     const char* name;
     std::function<void()> read;

@@ -1,7 +1,5 @@
 #include "results/results_recorder.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <regex>
 
@@ -10,6 +8,7 @@
 #include "results/landmark_block.h"
 #include "support/file_size_limit.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -42,9 +41,8 @@ TEST(ResultsRecorder, ExistingBaseFolderIsReused) {
 
 struct BlockedFolderCase {
   const char* what;
-  // Puts something where the base folder should be; false when this
-  // process cannot be kept from writing there (root writes anywhere).
-  bool (*block)(const TempFolder& temp, const fs::path& base);
+  // Puts something where the base folder should be.
+  void (*block)(const TempFolder& temp, const fs::path& base);
   std::string reason;  // after the base folder's path
 };
 
@@ -56,11 +54,13 @@ TEST_P(BlockedResultsFolder, SaysWhyItCannotBeCreated) {
   TempFolder temp;
   const fs::path base = temp.path() / "parent" / "results";
   fs::create_directory(base.parent_path());
-  if (!GetParam().block(temp, base)) GTEST_SKIP() << "this process writes into read-only folders";
-  const ResultsRecorder recorder(base.string() + "/");
-  EXPECT_FALSE(recorder.hasResultsFolder());
-  EXPECT_EQ(recorder.folderError, GetParam().reason.empty() ? std::string("Permission denied")
-                                                            : base.string() + GetParam().reason);
+  GetParam().block(temp, base);
+  runUnprivileged([&] {
+    const ResultsRecorder recorder(base.string() + "/");
+    EXPECT_FALSE(recorder.hasResultsFolder());
+    EXPECT_EQ(recorder.folderError, GetParam().reason.empty() ? std::string("Permission denied")
+                                                              : base.string() + GetParam().reason);
+  });
   fs::permissions(base.parent_path(), fs::perms::owner_all);
 }
 
@@ -70,19 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         BlockedFolderCase{"AFile",
                           [](const TempFolder& temp, const fs::path&) {
                             temp.write("parent/results", "in the way");
-                            return true;
                           },
                           " is a file, not a folder"},
         BlockedFolderCase{"ADanglingLink",
                           [](const TempFolder&, const fs::path& base) {
                             fs::create_symlink("gone", base);
-                            return true;
                           },
                           " is a symbolic link to nothing (No such file or directory)"},
         BlockedFolderCase{"AReadOnlyParent",
                           [](const TempFolder&, const fs::path& base) {
                             fs::permissions(base.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-                            return ::access(base.parent_path().c_str(), W_OK) != 0;
                           },
                           ""}),
     [](const testing::TestParamInfo<BlockedFolderCase>& info) { return std::string(info.param.what); });
