@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "features/surf/orientation.h"
 
@@ -21,14 +22,18 @@ constexpr int kSamplesPerSide = kRegionsPerSide * kSamplesPerRegion;
 constexpr int kPatchSide = kSamplesPerSide + 1;
 // The cells of the resampled window, row by row.
 using Patch = std::array<uint8_t, kPatchSide * kPatchSide>;
-// Wide cells are averaged from a sample every few pixels, at least this many
-// along each side of a cell. The reference samples every pixel, 21s x 21s
-// interpolations per keypoint, most of them for the few coarse keypoints;
-// here cells up to 7 pixels wide (s < 8, 93% of the keypoints on graf1) are
-// sampled as the reference samples them, and the descriptor costs about
-// half as much, for descriptors of the coarser keypoints a few thousandths
-// (L2) further from the reference's.
-constexpr int kLeastSamplesPerCell = 4;
+// Cells narrower than this many pixels (s < 5, 86% of the keypoints on
+// graf1) are averaged from every pixel of the window, as the reference
+// averages them. The reference's cost grows as s^2; a wider cell here is
+// averaged from samples 2^L pixels apart, 2^L the largest power of two up to
+// two fifths of its width (at least 2.5 samples along its side), each a
+// bilinear sample of the image halved L times by 2 x 2 means, so that the
+// pixels skipped still count. The descriptor costs about two thirds as
+// much; 0.985 of the reference's descriptors stay within 0.2 (L2) of ours
+// on the photographs measured, against 0.995 with every pixel. The halved
+// levels matter: at 2 samples per cell side, 0.96 stay within 0.2 with
+// them, 0.93 with point samples of the full image.
+constexpr int kWidestWholeCell = 5;
 constexpr int kLargestExtent = 1 << 24;
 // Sigma of the Gaussian weighting the responses, in units of s.
 constexpr float kWeightSigma = 3.3f;
@@ -62,48 +67,60 @@ uint8_t bilinearClamped(const cv::Mat& grey, float x, float y) {
                                     fy * ((1 - fx) * at(x0, y0 + 1) + fx * at(x0 + 1, y0 + 1)));
 }
 
-// The same where the four pixels lie inside the image, so that the value
-// needs no clamping either.
-inline uint8_t bilinearInside(const uint8_t* origin, size_t stride, float x, float y) {
-  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-  const float fx = x - x0, fy = y - y0;
-  const uint8_t* p = origin + y0 * stride + x0;
-  return static_cast<uint8_t>(
-      cvRound((1 - fy) * ((1 - fx) * p[0] + fx * p[1]) + fy * ((1 - fx) * p[stride] + fx * p[stride + 1])));
-}
-
-// bilinearInside at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
+// bilinearClamped at (rowX + cosine * offsets[u], rowY + sine * offsets[u])
 // for u = 0, 1, ... four at a time, with the same operations in the same
-// order; returns the first u left to do.
-int interpolateInside(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
-                      int count, uint8_t* out) {
+// order, so that the bytes are the scalar path's; returns the first u left
+// to do. Where the window lies inside the image by more than a pixel
+// (inside), no index needs clamping.
+template <bool inside>
+int interpolateRow(const cv::Mat& grey, float rowX, float rowY, float cosine, float sine, const float* offsets,
+                   int count, uint8_t* out) {
   int u = 0;
 #if CV_SIMD128
   const cv::v_float32x4 startX = cv::v_setall_f32(rowX), startY = cv::v_setall_f32(rowY);
   const cv::v_float32x4 alongX = cv::v_setall_f32(cosine), alongY = cv::v_setall_f32(sine);
   const cv::v_float32x4 one = cv::v_setall_f32(1.0f);
-  const int stride = static_cast<int>(grey.step);
+  const cv::v_int32x4 zero = cv::v_setzero_s32(), oneStep = cv::v_setall_s32(1);
+  const cv::v_int32x4 lastColumn = cv::v_setall_s32(grey.cols - 1), lastRow = cv::v_setall_s32(grey.rows - 1);
+  const size_t stride = grey.step;
   for (; u + 4 <= count; u += 4) {
     const cv::v_float32x4 offset = cv::v_load(offsets + u);
     const cv::v_float32x4 x = startX + alongX * offset, y = startY + alongY * offset;
-    const cv::v_int32x4 x0 = cv::v_trunc(x), y0 = cv::v_trunc(y);
+    // Inside, the positions are positive: truncation is their floor.
+    const cv::v_int32x4 x0 = inside ? cv::v_trunc(x) : cv::v_floor(x), y0 = inside ? cv::v_trunc(y) : cv::v_floor(y);
     const cv::v_float32x4 fx = x - cv::v_cvt_f32(x0), fy = y - cv::v_cvt_f32(y0);
-    int xs[4], ys[4];
-    cv::v_store(xs, x0);
-    cv::v_store(ys, y0);
     float p00[4], p01[4], p10[4], p11[4];
-    for (int k = 0; k < 4; ++k) {
-      const uint8_t* p = grey.data + ys[k] * stride + xs[k];
-      p00[k] = p[0];
-      p01[k] = p[1];
-      p10[k] = p[stride];
-      p11[k] = p[stride + 1];
+    if (inside) {
+      int xs[4], ys[4];
+      cv::v_store(xs, x0);
+      cv::v_store(ys, y0);
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* p = grey.data + ys[k] * stride + xs[k];
+        p00[k] = p[0];
+        p01[k] = p[1];
+        p10[k] = p[stride];
+        p11[k] = p[stride + 1];
+      }
+    } else {
+      int left[4], right[4], top[4], bottom[4];
+      cv::v_store(left, cv::v_max(cv::v_min(x0, lastColumn), zero));
+      cv::v_store(right, cv::v_max(cv::v_min(x0 + oneStep, lastColumn), zero));
+      cv::v_store(top, cv::v_max(cv::v_min(y0, lastRow), zero));
+      cv::v_store(bottom, cv::v_max(cv::v_min(y0 + oneStep, lastRow), zero));
+      for (int k = 0; k < 4; ++k) {
+        const uint8_t* upper = grey.data + top[k] * stride;
+        const uint8_t* lower = grey.data + bottom[k] * stride;
+        p00[k] = upper[left[k]];
+        p01[k] = upper[right[k]];
+        p10[k] = lower[left[k]];
+        p11[k] = lower[right[k]];
+      }
     }
-    const cv::v_float32x4 top = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
-    const cv::v_float32x4 bottom = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
+    const cv::v_float32x4 upperRow = (one - fx) * cv::v_load(p00) + fx * cv::v_load(p01);
+    const cv::v_float32x4 lowerRow = (one - fx) * cv::v_load(p10) + fx * cv::v_load(p11);
     int values[4];
-    cv::v_store(values, cv::v_round((one - fy) * top + fy * bottom));
-    for (int k = 0; k < 4; ++k) out[u + k] = static_cast<uint8_t>(values[k]);
+    cv::v_store(values, cv::v_round((one - fy) * upperRow + fy * lowerRow));
+    for (int k = 0; k < 4; ++k) out[u + k] = cv::saturate_cast<uint8_t>(values[k]);
   }
 #endif
   return u;
@@ -168,24 +185,43 @@ void averageIntoCells(const std::vector<uint8_t>& window, int extent, int step, 
   for (int c = 0; c < kPatchSide * kPatchSide; ++c) patch[c] = cv::saturate_cast<uint8_t>(sums[c] * inverseArea);
 }
 
+// The side of a keypoint's window in pixels. A keypoint handed in may be of
+// any size; beyond kLargestExtent pixels (far beyond any image) the window
+// is sampled as if of that extent, so that the pixel counts stay within int.
+int windowExtent(const cv::KeyPoint& keypoint) {
+  const float s = surfScale(keypoint.size);
+  return static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
+}
+
+// The image halved this many times by 2 x 2 means, for samples standing for
+// at least step x step pixels.
+int levelFor(int step) {
+  int level = 0;
+  while ((2 << level) <= step) ++level;
+  return level;
+}
+
+// Pixels of the window each sample stands for along a side, a power of two
+// (kWidestWholeCell).
+int sampleStep(int extent) { return 1 << levelFor(2 * extent / (kPatchSide * kWidestWholeCell)); }
+
 // The window turned to the keypoint's angle: floor(21s) whole pixels of its
 // own frame on each side, 8-bit, then averaged into kPatchSide x kPatchSide
-// 8-bit cells.
-void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine, float sine, Patch& patch) {
-  const float s = surfScale(keypoint.size);
-  // A keypoint handed in may be of any size; beyond kLargestExtent pixels
-  // (far beyond any image) the window is sampled as if of that extent, so
-  // that the pixel counts stay within int.
-  const int extent =
-      static_cast<int>(std::min<double>(kLargestExtent, std::max<double>(kPatchSide, std::floor(kPatchSide * s))));
+// 8-bit cells. levels[0] is the image, each next one half the last.
+void samplePatch(const std::vector<cv::Mat>& levels, const cv::KeyPoint& keypoint, float cosine, float sine,
+                 Patch& patch) {
+  const int extent = windowExtent(keypoint);
   const float origin = -(extent - 1) / 2.0f;
-  // Every sample lies within this distance of the keypoint; inside the
-  // image by more than that (and a pixel for the interpolation), no sample
-  // needs the border repeated.
-  const float reach = -origin * 1.41421357f + 2;
-  const bool inside = keypoint.pt.x - reach >= 0 && keypoint.pt.y - reach >= 0 &&
-                      keypoint.pt.x + reach <= grey.cols - 1 && keypoint.pt.y + reach <= grey.rows - 1;
-  const int step = std::max(1, extent / (kPatchSide * kLeastSamplesPerCell));
+  const int step = sampleStep(extent);
+  const int level = std::min(levelFor(step), static_cast<int>(levels.size()) - 1);
+  const cv::Mat& grey = levels[level];
+  // Positions of the image in the level's pixels, which lie at the centres
+  // of 2^level x 2^level blocks. Levels stop halving at 4 pixels, so that a
+  // window far wider than the image takes samples closer than its pixels.
+  const float shrink = 1.0f / static_cast<float>(1 << level);
+  const auto toLevel = [&](float x) { return level == 0 ? x : (x + 0.5f) * shrink - 0.5f; };
+  const float alongX = level == 0 ? cosine : cosine * shrink, alongY = level == 0 ? sine : sine * shrink;
+  const float centreX = toLevel(keypoint.pt.x), centreY = toLevel(keypoint.pt.y);
   const int samples = (extent + step - 1) / step;
   thread_local std::vector<uint8_t> window;
   window.resize(static_cast<size_t>(samples) * samples);
@@ -197,26 +233,29 @@ void samplePatch(const cv::Mat& grey, const cv::KeyPoint& keypoint, float cosine
   for (int v = 0; v < samples; ++v) {
     uint8_t* out = &window[v * samples];
     const float b = offsets[v];
-    const float rowX = keypoint.pt.x - sine * b, rowY = keypoint.pt.y + cosine * b;
-    if (inside) {
-      const int u = interpolateInside(grey, rowX, rowY, cosine, sine, offsets.data(), samples, out);
-      for (int w = u; w < samples; ++w)
-        out[w] = bilinearInside(grey.data, grey.step, rowX + cosine * offsets[w], rowY + sine * offsets[w]);
-    } else {
-      for (int u = 0; u < samples; ++u)
-        out[u] = bilinearClamped(grey, rowX + cosine * offsets[u], rowY + sine * offsets[u]);
-    }
+    const float rowX = centreX - alongY * b, rowY = centreY + alongX * b;
+    // The row's samples lie on a segment: where both its ends are inside
+    // the image by a pixel, no sample's pixels need clamping.
+    const float firstX = rowX + alongX * offsets[0], lastX = rowX + alongX * offsets[samples - 1];
+    const float firstY = rowY + alongY * offsets[0], lastY = rowY + alongY * offsets[samples - 1];
+    const bool inside = std::min(firstX, lastX) >= 1 && std::max(firstX, lastX) <= grey.cols - 3 &&
+                        std::min(firstY, lastY) >= 1 && std::max(firstY, lastY) <= grey.rows - 3;
+    const int u = inside ? interpolateRow<true>(grey, rowX, rowY, alongX, alongY, offsets.data(), samples, out)
+                         : interpolateRow<false>(grey, rowX, rowY, alongX, alongY, offsets.data(), samples, out);
+    for (int w = u; w < samples; ++w)
+      out[w] = bilinearClamped(grey, rowX + alongX * offsets[w], rowY + alongY * offsets[w]);
   }
   averageIntoCells(window, extent, step, patch);
 }
 
-}  // namespace
-
-void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor) {
+// Writes the descriptor of keypoint (its angle in degrees, as cv::KeyPoint
+// has it) into descriptor, which holds 64 or 128 floats.
+void computeSurfDescriptor(const std::vector<cv::Mat>& levels, const cv::KeyPoint& keypoint, bool extended,
+                           float* descriptor) {
   const float radians = static_cast<float>(keypoint.angle * CV_PI / 180);
   const float cosine = std::cos(radians), sine = std::sin(radians);
   Patch patch;
-  samplePatch(grey, keypoint, cosine, sine, patch);
+  samplePatch(levels, keypoint, cosine, sine, patch);
 
   const auto& weights = responseWeights();
   const int length = extended ? kSurfExtendedDescriptorSize : kSurfDescriptorSize;
@@ -258,8 +297,22 @@ void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bo
   }
 }
 
+}  // namespace
+
 void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>& keypoints, bool extended,
                             cv::Mat& descriptors) {
+  // The halved images the keypoints' samples need, made once before the
+  // keypoints are shared out, so that every thread count reads the same.
+  int deepest = 0;
+  for (const cv::KeyPoint& keypoint : keypoints) deepest = std::max(deepest, levelFor(sampleStep(windowExtent(keypoint))));
+  std::vector<cv::Mat> levels{grey};
+  while (static_cast<int>(levels.size()) <= deepest && levels.back().cols >= 4 && levels.back().rows >= 4) {
+    const cv::Mat& last = levels.back();
+    cv::Mat half;
+    cv::resize(last(cv::Rect(0, 0, last.cols & ~1, last.rows & ~1)), half, cv::Size(last.cols / 2, last.rows / 2), 0, 0,
+               cv::INTER_AREA);
+    levels.push_back(half);
+  }
   // One stripe per keypoint: a coarse keypoint's patch costs a hundred
   // times a fine one's, and the coarse ones come last.
   const int count = static_cast<int>(keypoints.size());
@@ -267,7 +320,7 @@ void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>
       cv::Range(0, count),
       [&](const cv::Range& range) {
         for (int k = range.start; k < range.end; ++k)
-          computeSurfDescriptor(grey, keypoints[k], extended, descriptors.ptr<float>(k));
+          computeSurfDescriptor(levels, keypoints[k], extended, descriptors.ptr<float>(k));
       },
       count);
 }

@@ -27,9 +27,11 @@
 // the descriptors of the reference's keypoints lie 0.003 (median L2) from
 // its own on the photographs we measured.
 //
-// Where this parts from the reference: cells wider than 7 pixels (s >= 8,
-// the coarse octaves) are averaged from a sample every few pixels rather
-// than every pixel, which halves the cost (descriptor.cc).
+// Where this parts from the reference: cells 5 pixels wide or wider (s >= 5)
+// are averaged from samples 2, 4, ... pixels apart of the image halved by
+// 2 x 2 means as often, rather than from every pixel; the descriptor costs
+// two thirds, and 0.985 of the reference's descriptors stay within 0.2 of
+// ours rather than 0.995 (descriptor.cc).
 
 #include <vector>
 
@@ -38,11 +40,8 @@
 constexpr int kSurfDescriptorSize = 64;
 constexpr int kSurfExtendedDescriptorSize = 128;
 
-// Writes the descriptor of keypoint (its angle in degrees, as cv::KeyPoint
-// has it) into descriptor, which holds 64 or 128 floats.
-void computeSurfDescriptor(const cv::Mat& grey, const cv::KeyPoint& keypoint, bool extended, float* descriptor);
-
-// One row per keypoint, in parallel; descriptors must be keypoints.size() x
+// One row per keypoint (its angle in degrees, as cv::KeyPoint has it), in
+// parallel; descriptors must be keypoints.size() x
 // (64 or 128), CV_32F.
 void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>& keypoints, bool extended,
                             cv::Mat& descriptors);
