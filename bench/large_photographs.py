@@ -22,9 +22,9 @@ import window_latency  # noqa: E402
 
 def session(build, dataset, dwell, prefetch, options):
     os.environ["MATCHJUDGE_PREFETCH"] = "1" if prefetch else "0"
-    arguments = argparse.Namespace(build=build, dataset=dataset, dwell=dwell, m=False,
+    arguments = argparse.Namespace(build=build, dataset=dataset, dwell=dwell, m=False, views="", repeat=0,
                                    options=["--min-view-ms", "0"] + options)
-    samples, _, _, total, peak, first_pair = window_latency.run(arguments)
+    samples, _, _, _, total, peak, first_pair = window_latency.run(arguments)
     waits = [v for values in samples.values() for v in values]
     return first_pair, window_latency.percentile(waits, 0.5), max(waits), total, peak
 
