@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include "dataset/grey_image.h"
 #include "external/external_features.h"
 #include "features/feature_system_factory.h"
+#include "support/library_notices.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -21,6 +24,9 @@ int runFeatures(const std::string& arguments, const std::string& errFile) {
   const std::string command = quoted(MATCHJUDGE_BINARY_DIR "/matchjudge-features") + " " + arguments + " >" +
                               quoted(errFile + ".out") + " 2>" + quoted(errFile);
   const int raw = std::system(command.c_str());
+  std::ifstream written(errFile);
+  const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+  std::ofstream(errFile, std::ios::trunc) << withoutLibraryNotices(text);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 

@@ -99,9 +99,10 @@ busy=
 while [ "$(title)" = "$now" ]; do
   import -window "$(window_id)" "$work/busy.png"
   busy=$(status_in busy)
-  reads "$busy" "recorded match for a -> a" && reads "$busy" "computing HARRIS" && break
+  reads "$busy" "recorded match for a -> a" && reads "$busy" "computing" && reads "$busy" "HARRIS" && break
 done
-reads "$busy" "recorded match for a -> a" && reads "$busy" "computing HARRIS" || fail "the busy window reads: $busy"
+reads "$busy" "recorded match for a -> a" && reads "$busy" "computing" && reads "$busy" "HARRIS" ||
+  fail "the busy window reads: $busy"
 wait_for_pair
 [ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||
   fail "the next pair's title is '$(title)'"

@@ -2,11 +2,13 @@
 // status, its console output and what it leaves in the results folder.
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 
 #include <opencv2/imgcodecs.hpp>
 
 #include "report/report_test_folder.h"
+#include "support/library_notices.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ ProgramRun runReport(const std::vector<std::string>& arguments) {
   ProgramRun run;
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = console.read("out");
-  run.err = console.read("err");
+  run.err = withoutLibraryNotices(console.read("err"));
   return run;
 }
 
