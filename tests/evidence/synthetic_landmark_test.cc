@@ -9,8 +9,7 @@
 #include "evidence/ground_truth.h"
 #include "evidence/pair_evidence.h"
 #include "features/feature_system_factory.h"
-#include "matching/descriptor_matching.h"
-#include "matching/displacement_gradient_filter.h"
+#include "support/matched_pair_evidence.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -37,16 +36,8 @@ View describe(const cv::Mat& image) {
 }
 
 PairEvidence evidenceOf(const View& row, const View& column, const std::optional<cv::Matx33d>& truth) {
-  const std::unique_ptr<FeatureSystem> system = createFeatureSystem(sift);
-  std::vector<Match> matches;
-  std::vector<double> dispgrad;
-  double median = 0;
-  const DisplacementGradientFilterSettings filter;
-  matchDescriptors(row.keypoints, row.descriptors, column.keypoints, DescriptorIndex(column.descriptors), matches);
-  filterByDisplacementGradient(matches, filter, dispgrad, median);
-  const MatchedPair pair{row.keypoints.size(), column.keypoints.size(), matches, dispgrad, median,
-                         filter.dispGradFactor, row.image.size()};
-  return computePairEvidence(pair, truth);
+  return matchedPairEvidence(row.keypoints, row.descriptors, column.keypoints, column.descriptors, row.image.size(),
+                             truth);
 }
 
 // How far each filtered match's column point lies from where the homography

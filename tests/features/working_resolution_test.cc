@@ -10,8 +10,7 @@
 
 #include "evidence/pair_evidence.h"
 #include "features/feature_system_factory.h"
-#include "matching/descriptor_matching.h"
-#include "matching/displacement_gradient_filter.h"
+#include "support/matched_pair_evidence.h"
 
 namespace {
 
@@ -39,15 +38,7 @@ View describe(FeatureSystem& system, const cv::Mat& image, bool onePass) {
 }
 
 PairEvidence evidenceOf(const View& row, const View& column, cv::Size rowSize) {
-  std::vector<Match> matches;
-  std::vector<double> dispgrad;
-  double median = 0;
-  const DisplacementGradientFilterSettings filter;
-  matchDescriptors(row.keypoints, row.descriptors, column.keypoints, DescriptorIndex(column.descriptors), matches);
-  filterByDisplacementGradient(matches, filter, dispgrad, median);
-  const MatchedPair pair{row.keypoints.size(), column.keypoints.size(), matches, dispgrad, median,
-                         filter.dispGradFactor, rowSize};
-  return computePairEvidence(pair, warp);
+  return matchedPairEvidence(row.keypoints, row.descriptors, column.keypoints, column.descriptors, rowSize, warp);
 }
 
 TEST(WorkingResolution, KeepsTheAspectAndLeavesSmallerImagesAlone) {
