@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -67,6 +68,17 @@ std::string judge(const TempFolder& temp, const DataSet& set, const SessionSyste
   return tester.recorder.resultsFolder;
 }
 
+// The landmark set/bridge of two 80 x 60 images of noise, a.png and b.png.
+std::pair<cv::Mat, cv::Mat> writeNoiseBridge(const TempFolder& temp) {
+  std::filesystem::create_directories(temp.path() / "set/bridge");
+  cv::Mat a(60, 80, CV_8U), b(60, 80, CV_8U);
+  cv::randu(a, 0, 256);
+  cv::randu(b, 0, 256);
+  cv::imwrite(temp.file("set/bridge/a.png"), a);
+  cv::imwrite(temp.file("set/bridge/b.png"), b);
+  return {a, b};
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> all;
   std::istringstream in(text);
@@ -110,12 +122,7 @@ TEST(OutsideSystemSession, SiftsExportedFeaturesJudgeExactlyAsSift) {
 
 TEST(OutsideSystemSession, TheMatchesFilesMatchesAreThoseOfTheAllMatchesView) {
   TempFolder temp;
-  std::filesystem::create_directories(temp.path() / "set/bridge");
-  cv::Mat a(60, 80, CV_8U), b(60, 80, CV_8U);
-  cv::randu(a, 0, 256);
-  cv::randu(b, 0, 256);
-  cv::imwrite(temp.file("set/bridge/a.png"), a);
-  cv::imwrite(temp.file("set/bridge/b.png"), b);
+  const auto [a, b] = writeNoiseBridge(temp);
   const std::vector<float> pointsA = {10, 10, 20, 40, 55, 12, 70, 50};
   const std::vector<float> pointsB = {12, 11, 30, 30, 60, 20};
   const std::string features = temp.file("features.h5"), matches = temp.file("matches.h5");
@@ -161,12 +168,7 @@ TEST(OutsideSystemSession, TheMatchesFilesMatchesAreThoseOfTheAllMatchesView) {
 // and the 'm' view finds their nearest neighbours too.
 TEST(OutsideSystemSession, Uint8DescriptorsAreMatchedByHammingDistance) {
   TempFolder temp;
-  std::filesystem::create_directories(temp.path() / "set/bridge");
-  cv::Mat a(60, 80, CV_8U), b(60, 80, CV_8U);
-  cv::randu(a, 0, 256);
-  cv::randu(b, 0, 256);
-  cv::imwrite(temp.file("set/bridge/a.png"), a);
-  cv::imwrite(temp.file("set/bridge/b.png"), b);
+  const auto [a, b] = writeNoiseBridge(temp);
   // 40 keypoints each with 32-byte descriptors; b's first 20 are a's, one
   // bit off, the rest random.
   constexpr int count = 40, bytes = 32;
