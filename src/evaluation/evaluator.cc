@@ -9,6 +9,7 @@
 #include "evaluation/elapsed_time.h"
 #include "evaluation/pair_drawing.h"
 #include "evaluation/pair_source.h"
+#include "parallel/parallel_loop.h"
 #include "views/correspondence_pictures.h"
 #include "views/window_keys.h"
 
@@ -172,6 +173,7 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
                                 ? session.source.firstView(at, drawIntensity, fullSizeMarks)
                                 : cv::Mat();
   if (firstView.empty()) {
+    const ForegroundWork drawing;  // the worker's loops give way meanwhile
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
                                pair.results.dispgrad, pair.results.median, pair.results.dispGradFactor, drawIntensity);
   } else {

@@ -4,6 +4,7 @@
 
 #include "evaluation/evaluator.h"
 #include "evidence/evidence_line.h"
+#include "parallel/parallel_loop.h"
 #include "views/window_keys.h"
 
 namespace {
@@ -62,6 +63,8 @@ void Evaluator::showFlannMatches(PairSource& source, PairVisit& pair) {
 }
 
 void Evaluator::showView(PairSource& source, PairVisit& pair, int viewKey) {
+  // The operator waits for the view: the worker's loops give way meanwhile.
+  const ForegroundWork drawing;
   const cv::Mat& rowImage = pair.input.rowImage.image;
   const cv::Mat& columnImage = pair.input.columnImage.image;
   const PairResults& results = pair.results;

@@ -11,6 +11,7 @@
 #include "features/feature_console.h"
 #include "features/feature_system_factory.h"
 #include "features/working_resolution.h"
+#include "parallel/parallel_loop.h"
 
 namespace {
 
@@ -111,6 +112,7 @@ void PairSource::obtain(const Step& step, std::unique_lock<std::mutex>& lock) {
       walkWaits = true;
       if (state == State::missing) {
         state = State::computing;
+        const ForegroundWork operatorWaits;
         compute(need, lock, false);
         break;
       }
@@ -372,6 +374,7 @@ bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::t
 }
 
 void PairSource::work() {
+  const BackgroundThread givesWay;
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     Step step;

@@ -35,8 +35,9 @@
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
-// beside whatever the worker is doing, and a step that the worker is
-// computing is waited for. While the walk computes or waits, the worker
+// beside whatever the worker is doing, whose parallel loops give way to it
+// (parallel/parallel_loop.h), and a step that the worker is computing is
+// waited for. While the walk computes or waits, the worker
 // begins nothing new; beyond the next pair it begins nothing before the
 // pair on screen has been there a quarter of a second. The 'm' view, which
 // the operator may never ask for, gives way: while the walk waits for anything else, the worker leaves

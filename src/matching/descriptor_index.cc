@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "parallel/parallel_loop.h"
+
 namespace {
 
 constexpr int kdTreeCount = 4;
@@ -77,12 +79,12 @@ DescriptorIndex::Neighbours DescriptorIndex::search(const cv::Mat& queries, int 
     return found;
   }
   const int blocks = (n + queryBlock - 1) / queryBlock;
-  cv::parallel_for_(cv::Range(0, blocks), [&](const cv::Range& range) {
+  parallelLoop(cv::Range(0, blocks), blocks, [&](const cv::Range& range) {
     const int begin = range.start * queryBlock;
     const int end = std::min(n, range.end * queryBlock);
     index->knnSearch(finiteQueries.rows().rowRange(begin, end), found.indices.rowRange(begin, end),
                      found.distances.rowRange(begin, end), k, cv::flann::SearchParams(checks, searchEps, sortedResults));
-  }, blocks);
+  });
 
   found.queryRows.resize(n);
   for (int i = 0; i < n; ++i) found.queryRows[i] = finiteQueries.originalRow(i);

@@ -38,6 +38,7 @@
 #include <opencv2/core.hpp>
 
 #include "matching/displacement_gradient_kernels.h"
+#include "parallel/parallel_loop.h"
 
 namespace {
 
@@ -60,12 +61,9 @@ void forEachTask(int tasks, double work, const std::function<void(int)>& body) {
     for (int task = 0; task < tasks; ++task) body(task);
     return;
   }
-  cv::parallel_for_(
-      cv::Range(0, tasks),
-      [&](const cv::Range& range) {
-        for (int task = range.start; task < range.end; ++task) body(task);
-      },
-      tasks);
+  parallelLoop(cv::Range(0, tasks), tasks, [&](const cv::Range& range) {
+    for (int task = range.start; task < range.end; ++task) body(task);
+  });
 }
 
 // Square tiles over count matches; tile r covers [r * edge, (r + 1) * edge).

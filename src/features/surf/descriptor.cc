@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "features/surf/orientation.h"
+#include "parallel/parallel_loop.h"
 
 namespace {
 
@@ -316,11 +317,8 @@ void computeSurfDescriptors(const cv::Mat& grey, const std::vector<cv::KeyPoint>
   // One stripe per keypoint: a coarse keypoint's patch costs a hundred
   // times a fine one's, and the coarse ones come last.
   const int count = static_cast<int>(keypoints.size());
-  cv::parallel_for_(
-      cv::Range(0, count),
-      [&](const cv::Range& range) {
-        for (int k = range.start; k < range.end; ++k)
-          computeSurfDescriptor(levels, keypoints[k], extended, descriptors.ptr<float>(k));
-      },
-      count);
+  parallelLoop(cv::Range(0, count), count, [&](const cv::Range& range) {
+    for (int k = range.start; k < range.end; ++k)
+      computeSurfDescriptor(levels, keypoints[k], extended, descriptors.ptr<float>(k));
+  });
 }

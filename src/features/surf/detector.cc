@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "parallel/parallel_loop.h"
+
 namespace {
 
 // Weight of Dxy in the determinant, balancing box filters against Gaussians.
@@ -117,7 +119,7 @@ void computeResponses(const SurfIntegralImage& integral, std::vector<Octave>& oc
         tasks.push_back({&octave, &layer, filters.back().get(), row});
     }
   }
-  cv::parallel_for_(cv::Range(0, static_cast<int>(tasks.size())), [&](const cv::Range& range) {
+  parallelLoop(cv::Range(0, static_cast<int>(tasks.size())), static_cast<int>(tasks.size()), [&](const cv::Range& range) {
     for (int t = range.start; t < range.end; ++t)
       computeLayerRow(integral, *tasks[t].filter, tasks[t].octave->samplingStep, tasks[t].row, *tasks[t].layer);
   });
@@ -218,7 +220,7 @@ std::vector<cv::KeyPoint> detectSurfKeypoints(const SurfIntegralImage& integral,
     }
   }
   std::vector<std::vector<cv::KeyPoint>> found(tasks.size());
-  cv::parallel_for_(cv::Range(0, static_cast<int>(tasks.size())), [&](const cv::Range& range) {
+  parallelLoop(cv::Range(0, static_cast<int>(tasks.size())), static_cast<int>(tasks.size()), [&](const cv::Range& range) {
     for (int t = range.start; t < range.end; ++t)
       findRowMaxima(*tasks[t].octave, tasks[t].layer, tasks[t].row, settings.hessianThreshold, found[t]);
   });

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "parallel/parallel_loop.h"
+
 namespace {
 
 // Radius of the sampled disc, in units of s; the disc includes its rim.
@@ -82,7 +84,8 @@ float surfOrientation(const SurfIntegralImage& integral, const cv::KeyPoint& key
 }
 
 void assignMissingSurfOrientations(const SurfIntegralImage& integral, std::vector<cv::KeyPoint>& keypoints) {
-  cv::parallel_for_(cv::Range(0, static_cast<int>(keypoints.size())), [&](const cv::Range& range) {
+  const int count = static_cast<int>(keypoints.size());
+  parallelLoop(cv::Range(0, count), count, [&](const cv::Range& range) {
     for (int k = range.start; k < range.end; ++k)
       if (!(keypoints[k].angle >= 0)) keypoints[k].angle = surfOrientation(integral, keypoints[k]);
   });
