@@ -166,12 +166,15 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   // The pairs ahead are drawn at full size in the marks as they are now;
   // should the marks have changed since this pair was drawn, it is drawn
   // again. A pair that the window shows smaller is drawn at that size, which
-  // is quick, and shows its marks as thin as they are at full size.
+  // is quick, and shows its marks as thin as they are at full size; while
+  // the window shows pairs smaller, the pairs ahead are not drawn at full
+  // size at all (for photographs of many megapixels that would take a
+  // quarter of a second a pair, for nothing).
   constexpr int fullSizeMarks = 1;
-  session.source.drawFirstViewsWith(drawIntensity, fullSizeMarks);
-  const cv::Mat firstView = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image)
-                                ? session.source.firstView(at, drawIntensity, fullSizeMarks)
-                                : cv::Mat();
+  constexpr int noMarks = 0;
+  const bool fullSize = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image);
+  session.source.drawFirstViewsWith(drawIntensity, fullSize ? fullSizeMarks : noMarks);
+  const cv::Mat firstView = fullSize ? session.source.firstView(at, drawIntensity, fullSizeMarks) : cv::Mat();
   if (firstView.empty()) {
     const ForegroundWork drawing;  // the worker's loops give way meanwhile
     viewer.showFilteredMatches(input.rowImage.image, input.columnImage.image, pair.results.matches,
