@@ -1,92 +1,93 @@
 #include "parallel/parallel_loop.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
-// A background loop's part: a couple of stripes per thread, and at most
-// about 1/partsPerLoop of the loop, so that a part ends within milliseconds.
-constexpr int stripesPerThread = 2;
-constexpr int partsPerLoop = 64;
+// How long a loop that OpenCV runs on its own thread alone goes on before
+// it offers its stripes to all threads again.
+constexpr std::chrono::milliseconds aloneAtMost{2};
 
 std::mutex turnMutex;
 std::condition_variable turnChanged;
-int foregroundWorks = 0;   // alive
-int backgroundParts = 0;  // running
+std::atomic<int> foregroundWorks{0};  // alive
+int backgroundRegions = 0;           // background loops inside cv::parallel_for_
 thread_local bool inBackground = false;
 
-// A background loop's turn to run one part: it waits while foreground work
-// is alive.
-class BackgroundTurn {
+// A background loop's time inside cv::parallel_for_: begun only while no
+// foreground work is alive.
+class BackgroundRegion {
  public:
-  BackgroundTurn() {
+  BackgroundRegion() {
     std::unique_lock<std::mutex> lock(turnMutex);
     turnChanged.wait(lock, [] { return foregroundWorks == 0; });
-    ++backgroundParts;
+    ++backgroundRegions;
   }
-  ~BackgroundTurn() {
+  ~BackgroundRegion() {
     {
       const std::lock_guard<std::mutex> lock(turnMutex);
-      --backgroundParts;
+      --backgroundRegions;
     }
     turnChanged.notify_all();
   }
-  BackgroundTurn(const BackgroundTurn&) = delete;
-  BackgroundTurn& operator=(const BackgroundTurn&) = delete;
+  BackgroundRegion(const BackgroundRegion&) = delete;
+  BackgroundRegion& operator=(const BackgroundRegion&) = delete;
 };
-
-int ceilDiv(int a, int b) { return (a + b - 1) / b; }
-
-// Runs part with OpenCV in about stripes stripes of stripeLength; returns
-// where the work done ends. When OpenCV runs the part on this thread alone
-// (another thread's loop is running, or OpenCV has one thread), only its
-// first stripe is done.
-int runPart(const cv::Range& part, int stripeLength, const std::function<void(const cv::Range&)>& body) {
-  const int stripes = ceilDiv(part.size(), stripeLength);
-  if (stripes == 1) {
-    body(part);
-    return part.end;
-  }
-  int doneUpTo = part.end;
-  cv::parallel_for_(
-      part,
-      [&](const cv::Range& given) {
-        if (given == part) {
-          doneUpTo = part.start + stripeLength;
-          body(cv::Range(part.start, doneUpTo));
-          return;
-        }
-        body(given);
-      },
-      stripes);
-  return doneUpTo;
-}
 
 }  // namespace
 
 void parallelLoop(const cv::Range& range, int stripes, const std::function<void(const cv::Range&)>& body) {
   if (range.empty()) return;
-  const int stripeLength = ceilDiv(range.size(), std::clamp(stripes, 1, range.size()));
-  const int threads = std::max(1, cv::getNumThreads());
-  const int partStripes = inBackground ? std::max(stripesPerThread * threads, ceilDiv(stripes, partsPerLoop))
-                                       : ceilDiv(range.size(), stripeLength);
-  for (int next = range.start; next < range.end;) {
-    const cv::Range part(next, std::min(range.end, next + partStripes * stripeLength));
-    if (inBackground) {
-      const BackgroundTurn turn;
-      next = runPart(part, stripeLength, body);
-    } else {
-      next = runPart(part, stripeLength, body);
+  const int count = std::clamp(stripes, 1, range.size());
+  const auto stripe = [&](int k) {
+    const std::int64_t size = range.size();
+    return cv::Range(range.start + static_cast<int>(k * size / count),
+                     range.start + static_cast<int>((k + 1) * size / count));
+  };
+  const bool background = inBackground;
+  std::vector<int> pending(count);
+  for (int k = 0; k < count; ++k) pending[k] = k;
+  while (!pending.empty()) {
+    const int n = static_cast<int>(pending.size());
+    std::vector<char> done(n, 0);
+    std::optional<BackgroundRegion> region;
+    if (background) region.emplace();
+    cv::parallel_for_(
+        cv::Range(0, n),
+        [&](const cv::Range& given) {
+          // OpenCV hands the whole range to this thread when it runs it
+          // alone: beside another thread's loop, or with one thread.
+          const bool alone = given.size() == n && n > 1;
+          const auto start = std::chrono::steady_clock::now();
+          for (int i = given.start; i < given.end; ++i) {
+            // A background loop leaves the rest to foreground work.
+            if (background && foregroundWorks > 0) return;
+            body(stripe(pending[i]));
+            done[i] = 1;
+            if (alone && std::chrono::steady_clock::now() - start >= aloneAtMost) return;
+          }
+        },
+        n);
+    region.reset();
+    std::vector<int> left;
+    for (int i = 0; i < n; ++i) {
+      if (!done[i]) left.push_back(pending[i]);
     }
+    pending = std::move(left);
   }
 }
 
 ForegroundWork::ForegroundWork() {
   std::unique_lock<std::mutex> lock(turnMutex);
   ++foregroundWorks;
-  turnChanged.wait(lock, [] { return backgroundParts == 0; });
+  turnChanged.wait(lock, [] { return backgroundRegions == 0; });
 }
 
 ForegroundWork::~ForegroundWork() {

@@ -11,23 +11,23 @@
 // OpenCV runs one parallel loop at a time in a process: a cv::parallel_for_
 // that begins while another thread's is running runs its whole range on its
 // own thread, however long that takes (a FLANN search of a large photograph
-// then takes six seconds instead of half a second). parallelLoop hands its
-// range over a part at a time: when OpenCV would run a part alone, only one
-// stripe of it runs, and the rest is handed over again, so that the loop
-// takes all processors as soon as the other loop has ended.
+// then takes six seconds instead of half a second). parallelLoop runs only a
+// couple of milliseconds of stripes alone and then offers the rest to all
+// threads again, so that it takes all processors as soon as the other loop
+// has ended.
 //
 // The worker's loops give way: its thread is a BackgroundThread, and while
-// any ForegroundWork is alive, its loops begin no new part. Their parts are
-// short, so that foreground work waits at most a few milliseconds for the
-// processors. Neither changes what a loop computes: body must compute each
-// index on its own, in any order.
+// any ForegroundWork is alive, its loops begin no new stripe, leave the
+// rest of their range for later and go on once the foreground work ends.
+// Neither changes what a loop computes: body must compute each index on its
+// own, in any order.
 
 // Runs body over range, split into about stripes parts that may run in
 // parallel; body may be given any part of range, each index once.
 void parallelLoop(const cv::Range& range, int stripes, const std::function<void(const cv::Range&)>& body);
 
 // While alive, the calling thread's work comes first: background loops begin
-// no new part. Constructed once no background loop runs a part.
+// no new stripe. Constructed once the stripes they had begun have ended.
 class ForegroundWork {
  public:
   ForegroundWork();
