@@ -10,7 +10,10 @@ namespace {
 // in its heaps instead of returning them; the scale spaces of later images
 // then add up (577 MiB for one pair of 1.4-megapixel photographs). A fixed
 // threshold returns every large buffer at once, for a page fault per page
-// when the next one is built.
+// when the next one is built. Free memory at the top of a heap is kept up
+// to the same size: FLANN allocates and frees a search heap of a megabyte or
+// two per query, which a lower limit would hand back and fault in again each
+// time (a tenth of a large photograph's search).
 constexpr int largeBufferBytes = 4 << 20;
 
 }  // namespace
@@ -18,6 +21,7 @@ constexpr int largeBufferBytes = 4 << 20;
 int main(int argc, char** argv) {
 #ifdef __GLIBC__
   mallopt(M_MMAP_THRESHOLD, largeBufferBytes);
+  mallopt(M_TRIM_THRESHOLD, largeBufferBytes);
 #endif
   return runMatchjudge(argc, argv);
 }
