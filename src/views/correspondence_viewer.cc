@@ -17,6 +17,9 @@ const char* const filteredView = "d: filtered matches";
 const char* const flannView = "m: OpenCV's FLANN matches";
 const char* const inliersView = "r: RANSAC inliers blue, outliers orange";
 
+// A landmark's two photographs and the next landmark's first two.
+constexpr std::size_t scaledImagesKept = 4;
+
 const char* const finishedTitle = "Correspond: the session is finished";
 
 // The picture size of a pair, as composePair makes it.
@@ -34,13 +37,25 @@ CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, co
   // A pair shown at full size or larger shows every mark, as it always has.
   const bool thinned = scale < 1 && !allMarks;
   const double area = full.area() * scale * scale;
-  // Every view of a pair scales the same two images: once is enough.
-  const bool same = scaled.scale == scale && scaled.source[0].data == first.data &&
-                    scaled.source[1].data == second.data && scaled.source[0].size() == first.size() &&
-                    scaled.source[1].size() == second.size();
-  if (!same) scaled = {{first, second}, scale, {scaledImage(first, scale), scaledImage(second, scale)}};
-  return {scale, scaled.images[0], scaled.images[1], thinned ? markLimitFor(area, pixelsPerKeypoint) : SIZE_MAX,
+  const cv::Mat left = scaledOnce(first, scale);
+  const cv::Mat right = scaledOnce(second, scale);
+  return {scale, left, right, thinned ? markLimitFor(area, pixelsPerKeypoint) : SIZE_MAX,
           thinned ? markLimitFor(area, pixelsPerMatch) : SIZE_MAX};
+}
+
+const cv::Mat& CorrespondenceViewer::scaledOnce(const cv::Mat& image, double scale) {
+  const auto same = [&](const ScaledImage& kept) {
+    return kept.scale == scale && kept.source.data == image.data && kept.source.size() == image.size() &&
+           kept.source.type() == image.type();
+  };
+  const auto found = std::find_if(scaledImages.begin(), scaledImages.end(), same);
+  if (found != scaledImages.end()) {
+    std::rotate(scaledImages.begin(), found, found + 1);
+  } else {
+    scaledImages.push_front({image, scale, scaledImage(image, scale)});
+    if (scaledImages.size() > scaledImagesKept) scaledImages.pop_back();
+  }
+  return scaledImages.front().image;
 }
 
 bool CorrespondenceViewer::drawsAtFullSize(const cv::Mat& first, const cv::Mat& second) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -101,17 +102,20 @@ class CorrespondenceViewer {
   void showTwoColours(const cv::Mat& first, const cv::Mat& second, const std::vector<Match>& matches,
                       const std::vector<bool>& blue, const char* view, const char* marks);
 
-  // The images last scaled, and what they became. The source headers share
-  // the images' pixels, so that their addresses cannot be reused by others
-  // while they are kept.
-  struct Scaled {
-    cv::Mat source[2];
+  // The images scaled last, the latest first, and what they became: every
+  // view of a pair, and every pair of a landmark's photographs, scales the
+  // same few images (scaling a large photograph takes long, and much longer
+  // beside work done ahead). The source headers share the images' pixels,
+  // so that their addresses cannot be reused by others while they are kept.
+  struct ScaledImage {
+    cv::Mat source;
     double scale = 0;
-    cv::Mat images[2];
+    cv::Mat image;
   };
+  const cv::Mat& scaledOnce(const cv::Mat& image, double scale);
 
   PictureDisplay& display;
-  Scaled scaled;
+  std::deque<ScaledImage> scaledImages;
   bool helpShown = false;
   bool allMarks = false;  // asked for with 'a' 
   // The next picture is the first of a new pair: it opens whole, with its

@@ -141,6 +141,25 @@ TEST(CorrespondenceViewer, DrawsThinMarksAtTheScaleTheWindowShowsThePair) {
   EXPECT_EQ(display.statuses.back().find("showing"), std::string::npos);
 }
 
+TEST(CorrespondenceViewer, EveryShrunkPairShowsItsOwnImagesWhicheverWereScaledBefore) {
+  // More photographs than the viewer keeps scaled, in pairs that come back
+  // to them, and one image at two scales.
+  std::vector<cv::Mat> images;
+  for (int grey = 0; grey < 6; ++grey) images.emplace_back(200 + grey / 2 * 10, 300, CV_8UC1, cv::Scalar(30 + grey * 30));
+  const std::vector<std::pair<int, int>> pairs = {{0, 1}, {1, 0}, {1, 1}, {2, 3}, {4, 5}, {0, 1}, {5, 0}, {3, 3}};
+  RecordingDisplay display;
+  CorrespondenceViewer viewer(display);
+  for (const double shrink : {0.5, 0.25}) {
+    display.shrink = shrink;
+    for (const auto& [first, second] : pairs) {
+      viewer.showPair(images[first], images[second]);
+      ASSERT_TRUE(samePixels(display.pictures.back(), pairPicture(scaledImage(images[first], shrink),
+                                                                  scaledImage(images[second], shrink))))
+          << "images " << first << " and " << second << " at " << shrink;
+    }
+  }
+}
+
 TEST(CorrespondenceViewer, ShowsOnlyAsManyMarksAsAShrunkPairCanShowApartAndSaysSo) {
   const cv::Mat first(200, 300, CV_8UC1, cv::Scalar(60));
   std::vector<Match> matches;
