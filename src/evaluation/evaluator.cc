@@ -153,7 +153,8 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   viewer.enterPair({walk.landmarkName(at.landmark), at.landmark + 1, walk.landmarkCount(),
                     walk.systemName(at.system), static_cast<std::size_t>(at.system) + 1, static_cast<std::size_t>(walk.systemCount()),
                     session.imageNames[at.row], session.imageNames[at.column], walk.pairInBlock(at) + 1,
-                    walk.blockPairCount(at.landmark), walk.ordinal(at), walk.ordinal(walk.end())});
+                    walk.blockPairCount(at.landmark), walk.ordinal(at), walk.ordinal(walk.end())},
+                   !session.source.computed(at));
   const double featuresMs = session.source.reachImage(at, at.column) + session.rowFeaturesMs;
   session.rowFeaturesMs = 0;
   const PairInput input = session.source.input(at);
@@ -167,13 +168,13 @@ PairVisit Evaluator::showPair(Session& session, const PairPosition& at) {
   // should the marks have changed since this pair was drawn, it is drawn
   // again. A pair that the window shows smaller is drawn at that size, which
   // is quick, and shows its marks as thin as they are at full size; while
-  // the window shows pairs smaller, the pairs ahead are not drawn at full
-  // size at all (for photographs of many megapixels that would take a
-  // quarter of a second a pair, for nothing).
+  // the window shows pairs smaller, no view is drawn ahead at full size at
+  // all (for photographs of many megapixels that would take a quarter of a
+  // second a pair, and the 'm' view ten seconds, for nothing).
   constexpr int fullSizeMarks = 1;
   constexpr int noMarks = 0;
   const bool fullSize = viewer.drawsAtFullSize(input.rowImage.image, input.columnImage.image);
-  session.source.drawFirstViewsWith(drawIntensity, fullSize ? fullSizeMarks : noMarks);
+  session.source.drawViewsAheadWith(drawIntensity, fullSize ? fullSizeMarks : noMarks);
   const cv::Mat firstView = fullSize ? session.source.firstView(at, drawIntensity, fullSizeMarks) : cv::Mat();
   if (firstView.empty()) {
     const ForegroundWork drawing;  // the worker's loops give way meanwhile

@@ -15,8 +15,9 @@
 
 namespace {
 
-// workAhead's first goals, the pair on screen and the next, which the worker
-// begins at once.
+// workAhead's first goals: the walk's pair, which the worker begins at once,
+// and the next, which it begins once the walk's pair is on screen.
+constexpr std::size_t walksGoal = 1;
 constexpr std::size_t nearGoals = 2;
 
 // How long the pair must have been on screen (the operator looking at it)
@@ -194,7 +195,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
   const ExternalSystem* const external = externals[step.pair.system];
   const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
   const std::string& landmark = walk.landmarkName(step.pair.landmark);
-  const Marks marks = firstViewMarks;
+  const Marks marks = viewsAheadMarks;
   lock.unlock();
   std::exception_ptr error;
   Drawn drawn;
@@ -260,7 +261,7 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
     view.matches.insert(view.matches.end(), found.begin(), found.end());
     view.searchedRows = block.end;
   }
-  if (!error && step.pair == place && cell()->value.drawn.picture.empty()) {
+  if (!error && step.pair == place && viewsAheadMarks.weight > 0 && cell()->value.drawn.picture.empty()) {
     if (giveWay()) return;
     const std::uint64_t colours = flannColours;
     const std::vector<cv::DMatch> matches = cell()->value.matches;
@@ -305,6 +306,12 @@ double PairSource::reachImage(const PairPosition& pair, std::size_t image) {
   return first ? features.computeMs : 0;
 }
 
+bool PairSource::computed(const PairPosition& pair) {
+  const std::lock_guard<std::mutex> lock(mutex);
+  const std::vector<Step> needs = withPrerequisites({Step::Kind::results, pair});
+  return std::all_of(needs.begin(), needs.end(), [&](const Step& need) { return progressOf(need).state == State::ready; });
+}
+
 PairInput PairSource::input(const PairPosition& pair) {
   std::unique_lock<std::mutex> lock(mutex);
   return input(pair, lock);
@@ -322,9 +329,9 @@ void PairSource::shown(const PairPosition& pair) {
   changed.notify_all();
 }
 
-void PairSource::drawFirstViewsWith(int drawIntensity, int markWeight) {
+void PairSource::drawViewsAheadWith(int drawIntensity, int markWeight) {
   const std::lock_guard<std::mutex> lock(mutex);
-  firstViewMarks = {drawIntensity, markWeight};
+  viewsAheadMarks = {drawIntensity, markWeight};
 }
 
 cv::Mat PairSource::firstView(const PairPosition& pair, int drawIntensity, int markWeight) {
@@ -353,8 +360,11 @@ bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::t
     // photographs and cannot be stopped once begun: it waits until the
     // operator has looked at the pair on screen for a moment, so that one
     // who answers at once never finds the processors taken by it.
+    // Nor does the next pair's work begin before the walk's pair is on
+    // screen: drawing it (and opening the window, at the start) would wait
+    // for the processors.
+    if (goal >= walksGoal && !shownAt) return false;
     if (goal >= nearGoals) {
-      if (!shownAt) return false;
       if (std::chrono::steady_clock::now() < *shownAt + lookBeforeFarAhead) {
         wakeAt = *shownAt + lookBeforeFarAhead;
         return false;

@@ -38,8 +38,9 @@
 // beside whatever the worker is doing, whose parallel loops give way to it
 // (parallel/parallel_loop.h), and a step that the worker is computing is
 // waited for. While the walk computes or waits, the worker
-// begins nothing new; beyond the next pair it begins nothing before the
-// pair on screen has been there a quarter of a second. The 'm' view, which
+// begins nothing new; beyond the walk's pair it begins nothing before that
+// pair is on screen, and beyond the next pair nothing before the pair has
+// been on screen a quarter of a second. The 'm' view, which
 // the operator may never ask for, gives way: while the walk waits for anything else, the worker leaves
 // its search between blocks of rows (and goes on from there later) and does
 // not start drawing it. Only one SIFT scale space is held at a time in the
@@ -78,13 +79,17 @@ class PairSource {
   // had reached them before.
   double reachImage(const PairPosition& pair, std::size_t image);
 
+  // Whether pair's features and results are computed already.
+  bool computed(const PairPosition& pair);
   // The two images, as reached, and the system of pair.
   PairInput input(const PairPosition& pair);
   PairResults results(const PairPosition& pair);
   // The walk's pair is on screen now: the operator may be looking at it.
   void shown(const PairPosition& pair);
-  // The pairs ahead get their first view drawn with these marks as well.
-  void drawFirstViewsWith(int drawIntensity, int markWeight);
+  // The pairs ahead get their first view drawn with these marks as well,
+  // and the pair on screen its 'm' view; a markWeight of 0 draws neither
+  // ahead (their matches are still found ahead).
+  void drawViewsAheadWith(int drawIntensity, int markWeight);
   // Pair's first view drawn with these marks, or none when it was drawn
   // with others or not at all.
   cv::Mat firstView(const PairPosition& pair, int drawIntensity, int markWeight);
@@ -165,9 +170,9 @@ class PairSource {
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
   // The worker's next step: what the walk waits for, else the first step
   // missing after the walk's place; under the lock.
-  // Beyond the pair on screen and the next, nothing before the pair has been
-  // on screen for a moment; false then, with wakeAt set to that moment when
-  // it is shown already.
+  // Beyond the walk's pair, nothing before that pair is on screen, and
+  // beyond the next pair, nothing before it has been on screen for a moment;
+  // false then, with wakeAt set to that moment when it is shown already.
   bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
   void work();
 
@@ -190,7 +195,7 @@ class PairSource {
   bool stopping = false;
   std::size_t firstKeptLandmark = 0;  // the images of those before are dropped
   std::map<std::string, std::shared_ptr<ImageSlot>> images;  // by path
-  Marks firstViewMarks;             // for the pairs ahead
+  Marks viewsAheadMarks;             // for the pairs ahead
   std::map<std::size_t, Cell<Drawn>> pairResults;            // by walk ordinal
   std::uint64_t flannColours = 0;   // for the 'm' view of the walk's pair
   std::map<std::size_t, Cell<FlannView>> pairFlannMatches;

@@ -161,12 +161,13 @@ void CorrespondenceViewer::showFlannPicture(const cv::Mat& picture, const cv::Ma
 
 void CorrespondenceViewer::toggleAllMarks() { allMarks = !allMarks; }
 
-void CorrespondenceViewer::enterPair(const PairPlace& place) {
+void CorrespondenceViewer::enterPair(const PairPlace& place, bool computing) {
   status.place = place;
-  status.busy = true;
   // Opens whole, and drawn for the whole picture.
   status.zoom = display.zoom(PictureDisplay::Zoom::whole);
   newPair = true;
+  if (!computing) return;
+  status.busy = true;
   refreshStatus();
   display.showNow();
 }

@@ -54,9 +54,10 @@ class CorrespondenceViewer {
   // first image is first.
   void showFlannPicture(const cv::Mat& picture, const cv::Mat& first);
 
-  // A new pair is being computed: until its first view is shown, the window
-  // says so, and the last action, at once.
-  void enterPair(const PairPlace& place);
+  // The window goes on to a new pair. While it is being computed (computing
+  // set), until its first view is shown, the window says so, and the last
+  // action, at once; a pair computed already is shown without that step.
+  void enterPair(const PairPlace& place, bool computing);
 
   // Shows the list of keys over the picture, or hides it again.
   void toggleHelp();

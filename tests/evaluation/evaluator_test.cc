@@ -523,6 +523,11 @@ TEST(Evaluator, AResumedSessionShowsTheFirstPairNotYetJudgedAndCanTakeBackTheLas
   EXPECT_EQ(readFile(rest->resultsFolder + "A.csv"), "HARRIS,a,b\na,1,0,\nb,0,1,\nKLT,a,b\na,0,1,\nb,1,1,\n");
 }
 
+std::vector<RecordingDisplay::Call> withoutBusyState(std::vector<RecordingDisplay::Call> calls) {
+  calls.erase(std::remove(calls.begin(), calls.end(), RecordingDisplay::Call::showNow), calls.end());
+  return calls;
+}
+
 TEST(Evaluator, PairsComputedAheadOrWhenReachedShowTheSameAndPrintTheSame) {
   TempFolder temp;
   writeCrops(temp, "A", {"a", "b", "c"});
@@ -548,7 +553,8 @@ TEST(Evaluator, PairsComputedAheadOrWhenReachedShowTheSameAndPrintTheSame) {
   for (const Session* other : {ahead.get(), again.get()}) {
     EXPECT_EQ(other->console, onDemand->console);
     EXPECT_EQ(other->errors, onDemand->errors);
-    EXPECT_EQ(other->display.calls, onDemand->display.calls);
+    // A pair computed ahead goes on screen without the busy state first.
+    EXPECT_EQ(withoutBusyState(other->display.calls), withoutBusyState(onDemand->display.calls));
     ASSERT_EQ(other->display.pictures.size(), onDemand->display.pictures.size());
     for (std::size_t i = 0; i < onDemand->display.pictures.size(); ++i) {
       EXPECT_EQ(cv::norm(other->display.pictures[i], onDemand->display.pictures[i], cv::NORM_INF), 0) << i;

@@ -80,7 +80,7 @@ TEST_F(PairSourceTest, ResultsAndViewsAreTheSameComputedAheadOrOnDemand) {
   for (const bool prefetch : {false, true}) {
     const SessionWalk walk(landmarks);
     PairSource source(walk, pathsInWalkOrder, nullptr, drawing, prefetch);
-    source.drawFirstViewsWith(intensity, weight);
+    source.drawViewsAheadWith(intensity, weight);
     cv::theRNG() = cv::RNG(5);  // the 'm' view's colours
     std::vector<Visit> visits;
     for (PairPosition pair = walk.first(); !walk.isEnd(pair); pair = walk.after(pair)) {
@@ -99,6 +99,7 @@ TEST_F(PairSourceTest, ResultsAndViewsAreTheSameComputedAheadOrOnDemand) {
       const PairInput input = source.input(pair);
       visit.firstView = source.firstView(pair, intensity, weight);
       if (visit.firstView.empty()) visit.firstView = drawing.firstView(input, results, intensity, weight);
+      source.shown(pair);  // the worker goes on to the pairs ahead
       // Every third pair the operator looks at the 'm' view.
       if (walk.ordinal(pair) % 3 == 0) {
         visit.flannMatches = source.flannMatches(pair);
