@@ -344,7 +344,8 @@ TEST(Evaluator, TitleAndStatusSayWhereThePairStandsAndWhatWasDoneLast) {
 TEST(Evaluator, FromTheAnswerToTheNextPairTheWindowSaysItIsBusy) {
   TempFolder temp;
   writeCrops(temp, "L", {"a", "b"});
-  const auto session = judge(temp, {y, n}, scan(temp));
+  // Each pair computed when reached: a pair computed ahead is shown at once.
+  const auto session = judge(temp, {y, n}, scan(temp), {false});
   // Brought up to date before each pair is computed, while the pair before
   // is still on screen: the answer is acknowledged at once.
   const std::vector<std::string>& titles = session->display.titlesShownNow;
