@@ -93,16 +93,21 @@ press y
 now=$first_title
 until [ "$now" != "$first_title" ]; do now=$(title); done
 [ "$now" = "Correspond: computing HARRIS a x b ..." ] || fail "after the answer the title is '$now'"
-# Read while the title still says so; a screenshot taken before the window
-# has repainted is taken again.
-busy=
+# Screenshots while the title still says so, read afterwards (reading one
+# takes longer than a loaded machine may stay busy); one taken before the
+# window has repainted reads otherwise, so any of them may show it.
+shots=0
 while [ "$(title)" = "$now" ]; do
-  import -window "$(window_id)" "$work/busy.png"
-  busy=$(status_in busy)
+  import -window "$(window_id)" "$work/busy$shots.png"
+  shots=$((shots + 1))
+done
+busy=
+for ((shot = 0; shot < shots; shot++)); do
+  busy=$(status_in "busy$shot")
   reads "$busy" "recorded match for a -> a" && reads "$busy" "computing" && reads "$busy" "HARRIS" && break
 done
 reads "$busy" "recorded match for a -> a" && reads "$busy" "computing" && reads "$busy" "HARRIS" ||
-  fail "the busy window reads: $busy"
+  fail "none of $shots screenshots of the busy window reads so; the last reads: $busy"
 wait_for_pair
 [ "$(title)" = "Correspond: noise 1/1, HARRIS 1/4, a x b, pair 2/4, 6% of the session" ] ||
   fail "the next pair's title is '$(title)'"
