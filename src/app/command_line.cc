@@ -142,28 +142,26 @@ bool checkSystemName(const std::string& name, std::string& error) {
   return error.empty();
 }
 
-bool storeFeatures(const std::string& value, CommandLine& options, std::string& error) {
-  std::string name, file;
-  if (!splitNamedFile("--features", value, name, file, error) || !checkSystemName(name, error)) return false;
-  ExternalSystemFiles& system = externalSystemNamed(options, name);
-  if (!system.features.empty()) {
-    error = "--features names " + name + " twice";
+// --features and --matches: a file of the outside system named, given once.
+bool storeSystemFile(const char* option, std::string ExternalSystemFiles::*file, const std::string& value,
+                     CommandLine& options, std::string& error) {
+  std::string name, path;
+  if (!splitNamedFile(option, value, name, path, error) || !checkSystemName(name, error)) return false;
+  std::string& stored = externalSystemNamed(options, name).*file;
+  if (!stored.empty()) {
+    error = std::string(option) + " names " + name + " twice";
     return false;
   }
-  system.features = file;
+  stored = path;
   return true;
 }
 
+bool storeFeatures(const std::string& value, CommandLine& options, std::string& error) {
+  return storeSystemFile("--features", &ExternalSystemFiles::features, value, options, error);
+}
+
 bool storeMatches(const std::string& value, CommandLine& options, std::string& error) {
-  std::string name, file;
-  if (!splitNamedFile("--matches", value, name, file, error) || !checkSystemName(name, error)) return false;
-  ExternalSystemFiles& system = externalSystemNamed(options, name);
-  if (!system.matches.empty()) {
-    error = "--matches names " + name + " twice";
-    return false;
-  }
-  system.matches = file;
-  return true;
+  return storeSystemFile("--matches", &ExternalSystemFiles::matches, value, options, error);
 }
 
 bool storeSystems(const std::string& value, CommandLine& options, std::string& error) {

@@ -37,14 +37,14 @@
 // needs and nobody computes yet is computed at once on the walk's thread,
 // beside whatever the worker is doing, whose parallel loops give way to it
 // (parallel/parallel_loop.h), and a step that the worker is computing is
-// waited for. While the walk computes or waits, the worker
-// begins nothing new; beyond the walk's pair it begins nothing before that
-// pair is on screen, and beyond the next pair nothing before the pair has
-// been on screen a quarter of a second. The 'm' view, which
-// the operator may never ask for, gives way: while the walk waits for anything else, the worker leaves
-// its search between blocks of rows (and goes on from there later) and does
-// not start drawing it. Only one SIFT scale space is held at a time in the
-// process (see sift_system.cc), whichever thread computes.
+// waited for. While the walk computes or waits, the worker begins nothing
+// new; beyond the walk's pair it begins nothing before that pair is on
+// screen, and beyond the next pair nothing before the pair has been on
+// screen a quarter of a second. The 'm' view, which the operator may never
+// ask for, gives way: while the walk waits for anything else, the worker
+// leaves its search between blocks of rows (and goes on from there later)
+// and does not start drawing it. Only one SIFT scale space is held at a time
+// in the process (see sift_system.cc), whichever thread computes.
 //
 // The console lines and warnings of a computation are kept and printed when
 // the walk reaches the step, so the console reads the same whoever computed
