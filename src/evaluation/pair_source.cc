@@ -58,7 +58,10 @@ PairSource::PairSource(const SessionWalk& walk, std::vector<const std::vector<st
       computed = atWorkingResolution(std::move(computed), featureMegapixels * pixelsPerMegapixel);
     }
   }
-  if (prefetch) worker = std::thread(&PairSource::work, this);
+  if (prefetch) {
+    worker = std::thread(&PairSource::work, this, Role::worker);
+    indexer = std::thread(&PairSource::work, this, Role::indexer);
+  }
 }
 
 PairSource::~PairSource() {
@@ -68,6 +71,7 @@ PairSource::~PairSource() {
   }
   changed.notify_all();
   if (worker.joinable()) worker.join();
+  if (indexer.joinable()) indexer.join();
 }
 
 void PairSource::moveTo(const PairPosition& pair, std::uint64_t colours) {
@@ -97,6 +101,8 @@ PairSource::Progress& PairSource::progressOf(const Step& step) {
   switch (step.kind) {
     case Step::Kind::features:
       return slot(step.pair, step.image)->features[step.pair.system];
+    case Step::Kind::index:
+      return slot(step.pair, step.image)->features[step.pair.system].index;
     case Step::Kind::results:
       return pairResults[walk.ordinal(step.pair)];
     case Step::Kind::flannMatches:
@@ -139,6 +145,9 @@ void PairSource::compute(const Step& step, std::unique_lock<std::mutex>& lock, b
     case Step::Kind::features:
       computeFeatures(step, lock);
       break;
+    case Step::Kind::index:
+      computeIndex(step, lock);
+      break;
     case Step::Kind::results:
       computeResults(step, lock);
       break;
@@ -161,7 +170,6 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
   // pass its once flag; the walk reads the slot once it is ready.
   std::exception_ptr error;
   std::string console;
-  std::shared_ptr<const DescriptorIndex> index;
   const auto start = std::chrono::steady_clock::now();
   try {
     std::call_once(image->loaded, [&] { image->warning = loadImageFile(image->file, landmark, path); });
@@ -172,7 +180,6 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
       ensureFeatures(system, step.pair.system, image->file);
     }
     console = capture.text();
-    index = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
   } catch (...) {
     error = std::current_exception();
   }
@@ -180,9 +187,31 @@ void PairSource::computeFeatures(const Step& step, std::unique_lock<std::mutex>&
   lock.lock();
   features.computeMs = took;
   features.console = std::move(console);
-  features.index = std::move(index);
   features.error = error;
   features.state = State::ready;
+}
+
+void PairSource::computeIndex(const Step& step, std::unique_lock<std::mutex>& lock) {
+  const std::shared_ptr<ImageSlot> image = slot(step.pair, step.image);
+  ImageSlot::Features& features = image->features[step.pair.system];
+  lock.unlock();
+  // The features are ready and stay as they are while their index is built.
+  std::exception_ptr error = features.error;
+  std::shared_ptr<const DescriptorIndex> trees;
+  const auto start = std::chrono::steady_clock::now();
+  if (!error) {
+    try {
+      trees = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
+    } catch (...) {
+      error = std::current_exception();
+    }
+  }
+  const double took = millisecondsSince(start);
+  lock.lock();
+  features.index.trees = std::move(trees);
+  features.index.computeMs = took;
+  features.index.error = error;
+  features.index.state = State::ready;
 }
 
 void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& lock) {
@@ -190,7 +219,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
   // images from the source; the step keeps its share of them.
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index.trees;
   PairInput pairInput = input(step.pair, lock);
   const ExternalSystem* const external = externals[step.pair.system];
   const std::vector<std::string>& landmarkPaths = *paths[step.pair.landmark];
@@ -227,7 +256,7 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
 void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay) {
   const std::shared_ptr<ImageSlot> row = slot(step.pair, step.pair.row);
   const std::shared_ptr<ImageSlot> column = slot(step.pair, step.pair.column);
-  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index;
+  const std::shared_ptr<const DescriptorIndex> columnIndex = column->features[step.pair.system].index.trees;
   const PairInput pairInput = input(step.pair, lock);
   const std::size_t ordinal = walk.ordinal(step.pair);
   const int rows = pairInput.rowDescriptors().rows;
@@ -283,7 +312,7 @@ void PairSource::computeFlannView(const Step& step, std::unique_lock<std::mutex>
 PairInput PairSource::input(const PairPosition& pair, std::unique_lock<std::mutex>&) {
   const std::shared_ptr<ImageSlot> row = slot(pair, pair.row);
   const std::shared_ptr<ImageSlot> column = slot(pair, pair.column);
-  return {pair.system, row->file, column->file, *column->features[pair.system].index};
+  return {pair.system, row->file, column->file, *column->features[pair.system].index.trees};
 }
 
 double PairSource::reachImage(const PairPosition& pair, std::size_t image) {
@@ -291,19 +320,34 @@ double PairSource::reachImage(const PairPosition& pair, std::size_t image) {
   const std::shared_ptr<ImageSlot> reached = slot(pair, image);
   ImageSlot::Features& features = reached->features[pair.system];
   const std::vector<cv::KeyPoint>& keypoints = reached->file.keypoints[pair.system];
+  const Step indexStep{Step::Kind::index, pair, image};
   if (features.state == State::ready && features.reached &&
       (keypoints.empty() || reached->file.descriptors[pair.system].total() == 0)) {
-    // Every visit computes an empty slot again, and prints that again.
+    // Every visit computes an empty slot again, and prints that again; its
+    // index (of nothing, quickly built) is built again after, and nobody
+    // may be building the old one meanwhile.
+    obtain(indexStep, lock);
     features.state = State::missing;
     features.reached = false;
+    features.index = {};
   }
   obtain({Step::Kind::features, pair, image}, lock);
   if (!reached->warned) std::cerr << reached->warning << std::flush;
   reached->warned = true;
-  const bool first = !features.reached;
-  if (first) std::cout << features.console << std::flush;
+  double took = 0;
+  if (!features.reached) {
+    std::cout << features.console << std::flush;
+    took += features.computeMs;
+  }
   features.reached = true;
-  return first ? features.computeMs : 0;
+  // The row image's index is not needed before a pair in which it is the
+  // column image.
+  if (image == pair.column) {
+    obtain(indexStep, lock);
+    if (!features.index.reached) took += features.index.computeMs;
+    features.index.reached = true;
+  }
+  return took;
 }
 
 bool PairSource::computed(const PairPosition& pair) {
@@ -353,9 +397,22 @@ cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
   return takeAtGeneratorState(pairFlannMatches[walk.ordinal(pair)].value.drawn);
 }
 
-bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
+bool PairSource::nextStep(Role role, Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
   const std::vector<Step> goals = workAhead(walk, place, walkWaits);
   for (std::size_t goal = 0; goal < goals.size(); ++goal) {
+    if (role == Role::indexer) {
+      // An index waits for its features; the goals after it may not.
+      for (const Step& need : withPrerequisites(goals[goal])) {
+        const Progress& progress = progressOf(need);
+        if (need.kind == Step::Kind::index && progress.state == State::missing) {
+          if (progressOf(withPrerequisites(need).front()).state != State::ready) break;
+          step = need;
+          return true;
+        }
+        if (progress.state != State::ready) break;
+      }
+      continue;
+    }
     // Work beyond the next pair takes seconds at a time on large
     // photographs and cannot be stopped once begun: it waits until the
     // operator has looked at the pair on screen for a moment, so that one
@@ -372,6 +429,8 @@ bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::t
     }
     for (const Step& need : withPrerequisites(goals[goal])) {
       const Progress& progress = progressOf(need);
+      // Indexes are the indexer's.
+      if (need.kind == Step::Kind::index && progress.state != State::ready) break;
       if (progress.state == State::missing) {
         step = need;
         return true;
@@ -383,16 +442,17 @@ bool PairSource::nextStep(Step& step, std::optional<std::chrono::steady_clock::t
   return false;
 }
 
-void PairSource::work() {
+void PairSource::work(Role role) {
   const BackgroundThread givesWay;
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     Step step;
     for (;;) {
-      // Nothing new is begun while the walk computes or waits: what the
-      // operator waits for has the processors to itself.
+      // The worker begins nothing new while the walk computes or waits:
+      // what the operator waits for has the processors to itself.
       std::optional<std::chrono::steady_clock::time_point> wakeAt;
-      if (stopping || (!walkWaits && nextStep(step, wakeAt))) break;
+      const bool mayBegin = role == Role::indexer || !walkWaits;
+      if (stopping || (mayBegin && nextStep(role, step, wakeAt))) break;
       if (wakeAt) {
         changed.wait_until(lock, *wakeAt);
       } else {

@@ -31,7 +31,11 @@
 // The walk asks for them as it reaches each step. With prefetching, a worker
 // thread computes ahead of the walk meanwhile, in the order of workAhead
 // (work_ahead.h), and draws the first views and the 'm' view of the pair on
-// screen through the window's PairDrawing.
+// screen through the window's PairDrawing. A second thread,
+// the indexer, builds the descriptor indexes in the same order as soon as
+// their features are there: FLANN grows its trees on one processor (a
+// second for the 90,000 SIFT descriptors of a 12 megapixel photograph),
+// which beside the worker's next features costs the operator nothing.
 //
 // The operator never waits behind work done ahead: a step that the walk
 // needs and nobody computes yet is computed at once on the walk's thread,
@@ -43,8 +47,9 @@
 // screen a quarter of a second. The 'm' view, which the operator may never
 // ask for, gives way: while the walk waits for anything else, the worker
 // leaves its search between blocks of rows (and goes on from there later)
-// and does not start drawing it. Only one SIFT scale space is held at a time
-// in the process (see sift_system.cc), whichever thread computes.
+// and does not start drawing it. The indexer, which takes one processor of
+// many, keeps to none of these rules. Only one SIFT scale space is held at
+// a time in the process (see sift_system.cc), whichever thread computes.
 //
 // The console lines and warnings of a computation are kept and printed when
 // the walk reaches the step, so the console reads the same whoever computed
@@ -72,11 +77,12 @@ class PairSource {
   void moveTo(const PairPosition& pair, std::uint64_t flannColours);
 
   // Makes sure of image `image` (row or column number) of pair's landmark
-  // and its features under pair's system, printing what loading and
-  // computing them printed: the first time the walk reaches them, and again
-  // at every later visit while a slot stays empty, which is computed again
-  // then. Returns the milliseconds that computation took, 0 when the walk
-  // had reached them before.
+  // and its features under pair's system, and of their index when it is the
+  // pair's column, printing what loading and computing them printed: the
+  // first time the walk reaches them, and again at every later visit while
+  // a slot stays empty, which is computed again then. Returns the
+  // milliseconds that computation took, 0 when the walk had reached them
+  // before.
   double reachImage(const PairPosition& pair, std::size_t image);
 
   // Whether pair's features and results are computed already.
@@ -120,10 +126,14 @@ class PairSource {
     struct Features : Progress {
       std::string console;
       double computeMs = 0;
-      // Shared with the steps that search it: a visit computes an empty
-      // slot again, and must not free the index under a search of it.
-      std::shared_ptr<const DescriptorIndex> index;
       bool reached = false;
+      struct Index : Progress {
+        // Shared with the steps that search it: a visit computes an empty
+        // slot again, and must not free the index under a search of it.
+        std::shared_ptr<const DescriptorIndex> trees;
+        double computeMs = 0;
+        bool reached = false;
+      } index;
     };
     std::vector<Features> features;  // per system of the walk
   };
@@ -161,6 +171,7 @@ class PairSource {
   // step missing.
   void compute(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
   void computeFeatures(const Step& step, std::unique_lock<std::mutex>& lock);
+  void computeIndex(const Step& step, std::unique_lock<std::mutex>& lock);
   void computeResults(const Step& step, std::unique_lock<std::mutex>& lock);
   void computeFlannView(const Step& step, std::unique_lock<std::mutex>& lock, bool givesWay);
   // Whether the walk waits for a step other than step; under the lock.
@@ -168,13 +179,16 @@ class PairSource {
   // The two images of pair, whose features are ready; under the lock. The
   // source keeps them while the walk is in their landmark.
   PairInput input(const PairPosition& pair, std::unique_lock<std::mutex>& lock);
-  // The worker's next step: what the walk waits for, else the first step
-  // missing after the walk's place; under the lock.
-  // Beyond the walk's pair, nothing before that pair is on screen, and
-  // beyond the next pair, nothing before it has been on screen for a moment;
-  // false then, with wakeAt set to that moment when it is shown already.
-  bool nextStep(Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
-  void work();
+  // Who computes ahead: the worker every step but indexes, the indexer
+  // indexes only.
+  enum class Role { worker, indexer };
+  // The next step of role: the first one missing in the order of workAhead
+  // from the walk's place; under the lock. For the worker, beyond the walk's
+  // pair, nothing before that pair is on screen, and beyond the next pair,
+  // nothing before it has been on screen for a moment; false then, with
+  // wakeAt set to that moment when it is shown already.
+  bool nextStep(Role role, Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt);
+  void work(Role role);
 
   const SessionWalk& walk;
   const std::vector<const std::vector<std::string>*> paths;
@@ -199,7 +213,8 @@ class PairSource {
   std::map<std::size_t, Cell<Drawn>> pairResults;            // by walk ordinal
   std::uint64_t flannColours = 0;   // for the 'm' view of the walk's pair
   std::map<std::size_t, Cell<FlannView>> pairFlannMatches;
-  std::thread worker;  // none without prefetching
+  std::thread worker;   // none without prefetching
+  std::thread indexer;  // none without prefetching
 };
 
 // Whether the environment leaves prefetching on: MATCHJUDGE_PREFETCH=0 turns
