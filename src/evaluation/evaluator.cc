@@ -26,6 +26,7 @@ std::vector<const std::vector<std::string>*> pathsInWalkOrder(const LandmarkMap&
 // The views the pair source draws ahead, as the viewer draws them.
 class WindowDrawing : public PairDrawing {
  public:
+  explicit WindowDrawing(CorrespondenceViewer& viewer) : viewer(viewer) {}
   cv::Mat firstView(const PairInput& pair, const PairResults& results, int drawIntensity,
                     int markWeight) const override {
     return filteredMatchesPicture(pair.rowImage.image, pair.columnImage.image, results.matches, results.dispgrad,
@@ -35,6 +36,12 @@ class WindowDrawing : public PairDrawing {
     return flannMatchesPicture(pair.rowImage.image, pair.rowKeypoints(), pair.columnImage.image,
                                pair.columnKeypoints(), matches);
   }
+  void scaleAhead(const PairInput& pair) const override {
+    viewer.scaleAhead(pair.rowImage.image, pair.columnImage.image);
+  }
+
+ private:
+  CorrespondenceViewer& viewer;
 };
 
 }  // namespace
@@ -43,10 +50,11 @@ class WindowDrawing : public PairDrawing {
 // and block being judged.
 struct Evaluator::Session {
   Session(const LandmarkMap& imageFiles, const JournalListing& listing, const SessionSettings& settings,
-          ResultsRecorder& landmarkFiles)
+          ResultsRecorder& landmarkFiles, CorrespondenceViewer& viewer)
       : walk(imageFiles, systemNamesOf(settings.systems)),
         journalPaths(listing),
         landmarkPaths(pathsInWalkOrder(imageFiles)),
+        drawing(viewer),
         source(walk, landmarkPaths, settings.groundTruth, drawing, settings.prefetch, settings.featureMegapixels,
                settings.systems),
         answers(landmarkFiles, settings.journal, settings.evidence) {}
@@ -75,7 +83,7 @@ Evaluator::Evaluator(PictureDisplay& display, ResultsRecorder recorder, const Se
     : viewer(display), recorder(std::move(recorder)), display(display), settings(settings) {}
 
 bool Evaluator::run(const LandmarkMap& imageFiles, const JournalListing& listing) {
-  Session session(imageFiles, listing, settings, recorder);
+  Session session(imageFiles, listing, settings, recorder, viewer);
   const SessionWalk& walk = session.walk;
   const ResumePlan* const resumePlan = settings.resumePlan;
   WalkCursor cursor = resumePlan ? WalkCursor(walk, walk.pairAt(resumePlan->answers.size()), resumePlan->canUndo)

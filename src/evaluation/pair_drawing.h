@@ -19,4 +19,7 @@ class PairDrawing {
   // The 'm' view of matches, its colours drawn from the calling thread's
   // cv::theRNG().
   virtual cv::Mat flannView(const PairInput& pair, const std::vector<cv::DMatch>& matches) const = 0;
+  // Gets the pair's images ready to be drawn at the size that the window
+  // shows them, as far as it knows that size.
+  virtual void scaleAhead(const PairInput& pair) const = 0;
 };

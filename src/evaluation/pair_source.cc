@@ -242,6 +242,8 @@ void PairSource::computeResults(const Step& step, std::unique_lock<std::mutex>& 
     if (marks.weight > 0) {
       drawn.firstView = drawing.firstView(pairInput, drawn.results, marks.drawIntensity, marks.weight);
       drawn.marks = marks;
+    } else {
+      drawing.scaleAhead(pairInput);
     }
   } catch (...) {
     error = std::current_exception();

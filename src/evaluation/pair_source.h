@@ -31,7 +31,8 @@
 // The walk asks for them as it reaches each step. With prefetching, a worker
 // thread computes ahead of the walk meanwhile, in the order of workAhead
 // (work_ahead.h), and draws the first views and the 'm' view of the pair on
-// screen through the window's PairDrawing. A second thread,
+// screen through the window's PairDrawing (or, while the window shows pairs
+// smaller, has it scale the pairs' images to that size). A second thread,
 // the indexer, builds the descriptor indexes in the same order as soon as
 // their features are there: FLANN grows its trees on one processor (a
 // second for the 90,000 SIFT descriptors of a 12 megapixel photograph),

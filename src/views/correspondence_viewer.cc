@@ -17,8 +17,9 @@ const char* const filteredView = "d: filtered matches";
 const char* const flannView = "m: OpenCV's FLANN matches";
 const char* const inliersView = "r: RANSAC inliers blue, outliers orange";
 
-// A landmark's two photographs and the next landmark's first two.
-constexpr std::size_t scaledImagesKept = 4;
+// A landmark's photographs (two, three) and the next landmark's first two,
+// scaled ahead.
+constexpr std::size_t scaledImagesKept = 6;
 
 const char* const finishedTitle = "Correspond: the session is finished";
 
@@ -34,6 +35,11 @@ cv::Size pairSize(const cv::Mat& first, const cv::Mat& second) {
 CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, const cv::Mat& second) {
   const cv::Size full = pairSize(first, second);
   const double scale = display.drawingScale(full);
+  if (newPair) {
+    // A new pair opens whole, as the pairs ahead will.
+    const std::lock_guard<std::mutex> lock(scaledMutex);
+    scales[{full.width, full.height}] = scale;
+  }
   // A pair shown at full size or larger shows every mark, as it always has.
   const bool thinned = scale < 1 && !allMarks;
   const double area = full.area() * scale * scale;
@@ -43,19 +49,41 @@ CorrespondenceViewer::Shown CorrespondenceViewer::shown(const cv::Mat& first, co
           thinned ? markLimitFor(area, pixelsPerMatch) : SIZE_MAX};
 }
 
-const cv::Mat& CorrespondenceViewer::scaledOnce(const cv::Mat& image, double scale) {
+cv::Mat CorrespondenceViewer::scaledOnce(const cv::Mat& image, double scale) {
   const auto same = [&](const ScaledImage& kept) {
     return kept.scale == scale && kept.source.data == image.data && kept.source.size() == image.size() &&
            kept.source.type() == image.type();
   };
-  const auto found = std::find_if(scaledImages.begin(), scaledImages.end(), same);
-  if (found != scaledImages.end()) {
-    std::rotate(scaledImages.begin(), found, found + 1);
-  } else {
-    scaledImages.push_front({image, scale, scaledImage(image, scale)});
-    if (scaledImages.size() > scaledImagesKept) scaledImages.pop_back();
+  std::unique_lock<std::mutex> lock(scaledMutex);
+  auto found = std::find_if(scaledImages.begin(), scaledImages.end(), same);
+  if (found == scaledImages.end()) {
+    lock.unlock();
+    const cv::Mat scaled = scaledImage(image, scale);
+    lock.lock();
+    // Another thread may have scaled it meanwhile.
+    found = std::find_if(scaledImages.begin(), scaledImages.end(), same);
+    if (found == scaledImages.end()) {
+      scaledImages.push_front({image, scale, scaled});
+      if (scaledImages.size() > scaledImagesKept) scaledImages.pop_back();
+      return scaled;
+    }
   }
+  std::rotate(scaledImages.begin(), found, found + 1);
   return scaledImages.front().image;
+}
+
+void CorrespondenceViewer::scaleAhead(const cv::Mat& first, const cv::Mat& second) {
+  const cv::Size full = pairSize(first, second);
+  double scale = 1;
+  {
+    const std::lock_guard<std::mutex> lock(scaledMutex);
+    const auto known = scales.find({full.width, full.height});
+    if (known == scales.end()) return;
+    scale = known->second;
+  }
+  if (scale == 1) return;  // nothing to scale
+  scaledOnce(first, scale);
+  scaledOnce(second, scale);
 }
 
 bool CorrespondenceViewer::drawsAtFullSize(const cv::Mat& first, const cv::Mat& second) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <deque>
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -47,6 +50,11 @@ class CorrespondenceViewer {
   // Whether the views draw the pair at its full size, as the pictures drawn
   // beforehand are: the window shows it neither smaller nor enlarged.
   bool drawsAtFullSize(const cv::Mat& first, const cv::Mat& second);
+  // Scales a pair's images ahead, as its views will show them, when the
+  // window has shown a pair of that size before (and so knows its scale):
+  // scaling a large photograph on the operator's key takes long, and much
+  // longer beside work done ahead. Any thread may call it.
+  void scaleAhead(const cv::Mat& first, const cv::Mat& second);
   // 'm': OpenCV's own drawing of the matcher's result, in colour.
   void showFlannMatches(const cv::Mat& first, const std::vector<cv::KeyPoint>& keypoints1, const cv::Mat& second,
                         const std::vector<cv::KeyPoint>& keypoints2, const std::vector<cv::DMatch>& allMatches);
@@ -105,18 +113,20 @@ class CorrespondenceViewer {
 
   // The images scaled last, the latest first, and what they became: every
   // view of a pair, and every pair of a landmark's photographs, scales the
-  // same few images (scaling a large photograph takes long, and much longer
-  // beside work done ahead). The source headers share the images' pixels,
-  // so that their addresses cannot be reused by others while they are kept.
+  // same few images. The source headers share the images' pixels, so that
+  // their addresses cannot be reused by others while they are kept.
   struct ScaledImage {
     cv::Mat source;
     double scale = 0;
     cv::Mat image;
   };
-  const cv::Mat& scaledOnce(const cv::Mat& image, double scale);
+  cv::Mat scaledOnce(const cv::Mat& image, double scale);
 
   PictureDisplay& display;
+  std::mutex scaledMutex;  // for scaledImages and scales, which scaleAhead reads from any thread
   std::deque<ScaledImage> scaledImages;
+  // The scale at which each size of pair shown so far opened.
+  std::map<std::pair<int, int>, double> scales;
   bool helpShown = false;
   bool allMarks = false;  // asked for with 'a' 
   // The next picture is the first of a new pair: it opens whole, with its

@@ -25,6 +25,7 @@ class TokenDrawing : public PairDrawing {
   cv::Mat flannView(const PairInput&, const std::vector<cv::DMatch>& matches) const override {
     return (cv::Mat_<int>(1, 2) << static_cast<int>(cv::theRNG().next() & 0xffff), static_cast<int>(matches.size()));
   }
+  void scaleAhead(const PairInput&) const override {}
 };
 
 // Landmark "bridge" of the two bridge photographs, "texture" of two

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "views/correspondence_pictures.h"
@@ -158,6 +159,33 @@ TEST(CorrespondenceViewer, EveryShrunkPairShowsItsOwnImagesWhicheverWereScaledBe
           << "images " << first << " and " << second << " at " << shrink;
     }
   }
+}
+
+TEST(CorrespondenceViewer, PairsScaledAheadOnAnotherThreadShowTheirOwnImages) {
+  // Photographs of one size: once a pair of them has opened, the pairs of
+  // the others are scaled ahead while the window shows pairs.
+  std::vector<cv::Mat> images;
+  for (int grey = 0; grey < 5; ++grey) images.emplace_back(200, 300, CV_8UC1, cv::Scalar(30 + grey * 40));
+  const std::vector<std::pair<int, int>> pairs = {{2, 3}, {3, 4}, {4, 2}, {0, 4}, {1, 1}};
+  RecordingDisplay display;
+  display.shrink = 0.5;
+  CorrespondenceViewer viewer(display);
+  const auto open = [&](int first, int second) {
+    viewer.enterPair({"l", 1, 1, "SIFT", 3, 4, "a", "b", 1, 4, 0, 16}, false);
+    viewer.showPair(images[first], images[second]);
+    return samePixels(display.pictures.back(),
+                      pairPicture(scaledImage(images[first], 0.5), scaledImage(images[second], 0.5)));
+  };
+  ASSERT_TRUE(open(0, 1));
+  std::thread ahead([&] {
+    for (int round = 0; round < 20; ++round) {
+      for (const auto& [first, second] : pairs) viewer.scaleAhead(images[first], images[second]);
+    }
+  });
+  for (int round = 0; round < 20; ++round) {
+    for (const auto& [first, second] : pairs) EXPECT_TRUE(open(first, second)) << first << " and " << second;
+  }
+  ahead.join();
 }
 
 TEST(CorrespondenceViewer, ShowsOnlyAsManyMarksAsAShrunkPairCanShowApartAndSaysSo) {
