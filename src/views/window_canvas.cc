@@ -139,7 +139,7 @@ cv::Rect2d WindowCanvas::visibleRegion(double scale, cv::Size viewport) const {
   return {x, y, width, height};
 }
 
-cv::Mat WindowCanvas::render(cv::Size room, const Lettering& lettering, int textScale) const {
+const cv::Mat& WindowCanvas::render(cv::Size room, const Lettering& lettering, int textScale) {
   const int margin = marginPixels * textScale;
   const cv::Size full = fullSize();
   const double fit = fittedScale(full, room);
@@ -147,28 +147,6 @@ cv::Mat WindowCanvas::render(cv::Size room, const Lettering& lettering, int text
   const double scale = fit * zoomFactor / pictureScale;
   const cv::Size viewport(std::max(1, static_cast<int>(std::lround(full.width * fit))),
                           std::max(1, static_cast<int>(std::lround(full.height * fit))));
-
-  // The part of the picture that is seen, scaled: averaged where it
-  // shrinks, pixels kept square where it grows.
-  cv::Mat shown(viewport, CV_8UC3, cv::Scalar::all(0));
-  int seamShown = -1;
-  if (!picture.empty()) {
-    const cv::Rect2d seen = visibleRegion(scale, viewport);
-    const cv::Rect crop = cv::Rect(cv::Point(static_cast<int>(std::floor(seen.x)), static_cast<int>(std::floor(seen.y))),
-                                   cv::Point(static_cast<int>(std::ceil(seen.x + seen.width)),
-                                             static_cast<int>(std::ceil(seen.y + seen.height)))) &
-                          cv::Rect(0, 0, picture.cols, picture.rows);
-    const cv::Size scaledSize(std::max(1, static_cast<int>(std::lround(crop.width * scale))),
-                              std::max(1, static_cast<int>(std::lround(crop.height * scale))));
-    cv::Mat scaled;
-    cv::resize(picture(crop), scaled, scaledSize, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_NEAREST);
-    const cv::Point offset(static_cast<int>(std::lround((seen.x - crop.x) * scale)),
-                           static_cast<int>(std::lround((seen.y - crop.y) * scale)));
-    const cv::Rect part = cv::Rect(offset, viewport) & cv::Rect(0, 0, scaled.cols, scaled.rows);
-    seamShown = static_cast<int>(std::lround((seamColumn - seen.x) * scale));
-    const cv::Mat coloured = withSeam(scaled(part), seamShown, std::max(1, textScale));
-    coloured.copyTo(shown(cv::Rect(0, 0, part.width, part.height)));
-  }
 
   const std::vector<std::string> overlayLines = linesOf(overlay);
   const cv::Size overlayPanel = overlay.empty() ? cv::Size() : panelSize(overlayLines, margin, lettering);
@@ -179,9 +157,29 @@ cv::Mat WindowCanvas::render(cv::Size room, const Lettering& lettering, int text
       wrapStatus(status, width - 2 * margin, [&](const std::string& text) { return lettering.widthOf(text); });
   const int statusHeight = static_cast<int>(statusLines.size()) * lettering.lineHeight() + 2 * margin;
 
-  cv::Mat canvas(pictureHeight + statusHeight, width, CV_8UC3, cv::Scalar::all(0));
+  canvas.create(pictureHeight + statusHeight, width, CV_8UC3);
+  canvas.setTo(cv::Scalar::all(0));
   const int left = (width - viewport.width) / 2;
-  shown.copyTo(canvas(cv::Rect(left, 0, viewport.width, viewport.height)));
+
+  // The part of the picture that is seen, scaled: averaged where it
+  // shrinks, pixels kept square where it grows.
+  int seamShown = -1;
+  if (!picture.empty()) {
+    const cv::Rect2d seen = visibleRegion(scale, viewport);
+    const cv::Rect crop = cv::Rect(cv::Point(static_cast<int>(std::floor(seen.x)), static_cast<int>(std::floor(seen.y))),
+                                   cv::Point(static_cast<int>(std::ceil(seen.x + seen.width)),
+                                             static_cast<int>(std::ceil(seen.y + seen.height)))) &
+                          cv::Rect(0, 0, picture.cols, picture.rows);
+    const cv::Size scaledSize(std::max(1, static_cast<int>(std::lround(crop.width * scale))),
+                              std::max(1, static_cast<int>(std::lround(crop.height * scale))));
+    cv::resize(picture(crop), scaledPart, scaledSize, 0, 0, scale < 1 ? cv::INTER_AREA : cv::INTER_NEAREST);
+    const cv::Point offset(static_cast<int>(std::lround((seen.x - crop.x) * scale)),
+                           static_cast<int>(std::lround((seen.y - crop.y) * scale)));
+    const cv::Rect part = cv::Rect(offset, viewport) & cv::Rect(0, 0, scaledPart.cols, scaledPart.rows);
+    seamShown = static_cast<int>(std::lround((seamColumn - seen.x) * scale));
+    cv::Mat shown = canvas(cv::Rect(left, 0, part.width, part.height));
+    copyWithSeam(scaledPart(part), seamShown, std::max(1, textScale), shown);
+  }
 
   // The names, each in the top-left corner of the part of its half in view.
   const int seamOnCanvas = left + std::clamp(seamShown, 0, viewport.width);

@@ -53,8 +53,9 @@ class WindowCanvas {
 
   // The canvas for a window whose picture area may take room (the screen's
   // work area less the status line's share and the window's frame), at
-  // textScale pixels per pixel of text size.
-  cv::Mat render(cv::Size room, const Lettering& lettering, int textScale) const;
+  // textScale pixels per pixel of text size. The canvas is drawn again by
+  // the next render.
+  const cv::Mat& render(cv::Size room, const Lettering& lettering, int textScale);
 
   // The scale of the full-size picture on the canvas that render gives.
   static double shownScale(cv::Size fullSize, cv::Size room, int zoom) {
@@ -76,6 +77,11 @@ class WindowCanvas {
   std::string overlay;
   int zoomFactor = 1;
   cv::Point2d centre{-1, -1};  // of what is seen, in full-size pixels; (-1, -1): the picture's centre
+  // Kept from one render to the next: the canvas of a large screen is many
+  // megabytes, whose pages would be faulted in afresh for every picture
+  // (tens of milliseconds while a scale space is being built ahead).
+  cv::Mat scaledPart;
+  cv::Mat canvas;
 };
 
 // What the status line takes below the picture before it is known how many

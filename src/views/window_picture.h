@@ -13,5 +13,7 @@ inline const cv::Scalar seamColour(167, 121, 204);
 
 // A colour copy of picture with the columns seamColumn - weight / 2 up to
 // (excluding) seamColumn - weight / 2 + weight in seamColour. A seam
-// column of 0 or beyond the picture draws no seam.
-cv::Mat withSeam(const cv::Mat& picture, int seamColumn, int weight);
+// column of 0 or beyond the picture draws no seam. The copy is drawn into
+// shown when it has the picture's size in colour (a part of the window's
+// canvas, say), else into a new matrix.
+void copyWithSeam(const cv::Mat& picture, int seamColumn, int weight, cv::Mat& shown);

@@ -114,7 +114,7 @@ cv::Mat columnRamp() {
   return ramp;
 }
 
-int firstShownColumnValue(const WindowCanvas& canvas, cv::Size room) {
+int firstShownColumnValue(WindowCanvas& canvas, cv::Size room) {
   RecordingLettering lettering;
   return canvas.render(room, lettering, 1).at<cv::Vec3b>(25, 0)[0];
 }

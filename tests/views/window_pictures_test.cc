@@ -88,7 +88,8 @@ TEST_P(Seam, CoversExactlyItsColumnsOfAColourCopy) {
   const cv::Mat picture = texturedImage(20, 30, 7);
   const cv::Mat before = picture.clone();
 
-  const cv::Mat shown = withSeam(picture, c.seamColumn, c.weight);
+  cv::Mat shown;
+  copyWithSeam(picture, c.seamColumn, c.weight, shown);
 
   ASSERT_EQ(shown.type(), CV_8UC3);
   ASSERT_EQ(shown.size(), picture.size());
@@ -113,10 +114,22 @@ INSTANTIATE_TEST_SUITE_P(Columns, Seam,
 
 TEST(Seam, AColourPictureKeepsItsColours) {
   cv::Mat picture(10, 20, CV_8UC3, cv::Scalar(1, 2, 3));
-  const cv::Mat shown = withSeam(picture, 10, 1);
+  cv::Mat shown;
+  copyWithSeam(picture, 10, 1, shown);
   EXPECT_TRUE(isColour(shown, {10, 5}, seamColour));
   EXPECT_EQ(shown.at<cv::Vec3b>(5, 9), cv::Vec3b(1, 2, 3));
   EXPECT_EQ(picture.at<cv::Vec3b>(5, 10), cv::Vec3b(1, 2, 3));
+}
+
+TEST(Seam, IsDrawnIntoThePartOfACanvasGiven) {
+  const cv::Mat picture = texturedImage(20, 30, 7);
+  cv::Mat canvas(40, 50, CV_8UC3, cv::Scalar(9, 9, 9));
+  cv::Mat part = canvas(cv::Rect(10, 5, 30, 20));
+  copyWithSeam(picture, 12, 1, part);
+  EXPECT_EQ(part.data, canvas.ptr(5, 10));  // drawn in place, not into a copy
+  EXPECT_TRUE(isColour(canvas, {22, 10}, seamColour));
+  EXPECT_EQ(canvas.at<cv::Vec3b>(10, 21), cv::Vec3b::all(picture.at<uchar>(5, 11)));
+  EXPECT_EQ(canvas.at<cv::Vec3b>(4, 10), cv::Vec3b(9, 9, 9));
 }
 
 }  // namespace
