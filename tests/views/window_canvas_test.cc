@@ -142,3 +142,35 @@ TEST(WindowCanvas, ZoomsAboutTheCentrePansByAQuarterAndShowsAllAgain) {
 }
 
 }  // namespace
+
+TEST(WindowCanvas, ACanvasDrawnAgainShowsNothingOfTheOneBefore) {
+  // Each picture after another, on one canvas and on a canvas of its own:
+  // the canvas keeps its buffer from one picture to the next.
+  struct Shown {
+    cv::Mat picture;
+    int seam;
+    int zoomSteps;
+    std::string overlay;
+  };
+  const Shown shown[] = {{columnRamp(), 300, 0, "keys"},
+                         {cv::Mat(40, 90, CV_8UC1, cv::Scalar(200)), 45, 0, ""},
+                         {columnRamp(), 300, 1, ""},
+                         {cv::Mat(60, 500, CV_8UC3, cv::Scalar(10, 20, 30)), 250, 0, ""}};
+  const cv::Size room(600, 300);
+  RecordingLettering lettering;
+  WindowCanvas reused;
+  for (const Shown& s : shown) {
+    WindowCanvas fresh;
+    for (WindowCanvas* canvas : {&reused, &fresh}) {
+      canvas->setPicture(s.picture, s.seam);
+      canvas->setOverlay(s.overlay);
+      canvas->setStatus("status");
+      canvas->showWholePicture();
+      for (int step = 0; step < s.zoomSteps; ++step) canvas->zoomIn();
+    }
+    const cv::Mat again = reused.render(room, lettering, 1).clone();
+    const cv::Mat alone = fresh.render(room, lettering, 1);
+    ASSERT_EQ(again.size(), alone.size()) << s.picture.size();
+    EXPECT_EQ(cv::norm(again, alone, cv::NORM_INF), 0) << s.picture.size();
+  }
+}
