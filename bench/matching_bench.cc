@@ -10,6 +10,8 @@
 //   computed beforehand; match/...: matchDescriptors alone.
 // Each runs on 2 threads and on all of OpenCV's threads (threads:all); wall
 // time.
+// index/SYSTEM/LANDMARK/IMAGE: building the descriptor index of one
+//   photograph, which FLANN does on one thread.
 //
 //   matching_bench --benchmark_filter=^filter/
 //   MATCHJUDGE_BENCH_IMAGES=some/landmarks taskset -c 0,1 matching_bench --benchmark_filter=threads:2
@@ -25,6 +27,7 @@
 #include <opencv2/core.hpp>
 
 #include "dataset/grey_image.h"
+#include "dataset/image_file.h"
 #include "matching/descriptor_matching.h"
 #include "matching/displacement_gradient_filter.h"
 #include "features/feature_system_factory.h"
@@ -118,6 +121,15 @@ void matchAndFilter(benchmark::State& state, int systemIndex, std::string path1,
   state.counters["matches"] = static_cast<double>(matches.size());
 }
 
+void buildIndex(benchmark::State& state, int systemIndex, std::string path) {
+  const Features& features = featuresOf(systemIndex, path);
+  for (auto _ : state) {
+    const DescriptorIndex index(features.descriptors);
+    benchmark::DoNotOptimize(index.size());
+  }
+  state.counters["descriptors"] = static_cast<double>(features.descriptors.rows);
+}
+
 void registerFilterBenchmarks() {
   for (const auto& [threads, threadLabel] : threadSettings) {
     for (int size : filterSizes) {
@@ -134,6 +146,13 @@ void registerFilterBenchmarks() {
 
 void registerMatchingBenchmarks(const std::map<std::string, std::vector<std::string>>& landmarks) {
   for (int index = 0; index < featureSystemCount; ++index) {
+    for (const auto& [landmark, paths] : landmarks) {
+      for (const std::string& path : paths) {
+        const std::string name =
+            "index/" + featureSystemName(index) + "/" + landmark + "/" + imageNameFromPath(path);
+        benchmark::RegisterBenchmark(name.c_str(), buildIndex, index, path)->Unit(benchmark::kMillisecond)->UseRealTime();
+      }
+    }
     for (const OrderedPair& pair : orderedPairs(landmarks)) {
       for (const auto& [threads, threadLabel] : threadSettings) {
         for (bool filtered : {true, false}) {
