@@ -196,15 +196,13 @@ void PairSource::computeIndex(const Step& step, std::unique_lock<std::mutex>& lo
   ImageSlot::Features& features = image->features[step.pair.system];
   lock.unlock();
   // The features are ready and stay as they are while their index is built.
-  std::exception_ptr error = features.error;
+  std::exception_ptr error;
   std::shared_ptr<const DescriptorIndex> trees;
   const auto start = std::chrono::steady_clock::now();
-  if (!error) {
-    try {
-      trees = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
-    } catch (...) {
-      error = std::current_exception();
-    }
+  try {
+    trees = std::make_shared<const DescriptorIndex>(image->file.descriptors[step.pair.system]);
+  } catch (...) {
+    error = std::current_exception();
   }
   const double took = millisecondsSince(start);
   lock.lock();
@@ -402,43 +400,30 @@ cv::Mat PairSource::takeFlannView(const PairPosition& pair) {
 bool PairSource::nextStep(Role role, Step& step, std::optional<std::chrono::steady_clock::time_point>& wakeAt) {
   const std::vector<Step> goals = workAhead(walk, place, walkWaits);
   for (std::size_t goal = 0; goal < goals.size(); ++goal) {
-    if (role == Role::indexer) {
-      // An index waits for its features; the goals after it may not.
-      for (const Step& need : withPrerequisites(goals[goal])) {
-        const Progress& progress = progressOf(need);
-        if (need.kind == Step::Kind::index && progress.state == State::missing) {
-          if (progressOf(withPrerequisites(need).front()).state != State::ready) break;
-          step = need;
-          return true;
-        }
-        if (progress.state != State::ready) break;
-      }
-      continue;
-    }
     // Work beyond the next pair takes seconds at a time on large
     // photographs and cannot be stopped once begun: it waits until the
     // operator has looked at the pair on screen for a moment, so that one
     // who answers at once never finds the processors taken by it.
     // Nor does the next pair's work begin before the walk's pair is on
     // screen: drawing it (and opening the window, at the start) would wait
-    // for the processors.
-    if (goal >= walksGoal && !shownAt) return false;
-    if (goal >= nearGoals) {
-      if (std::chrono::steady_clock::now() < *shownAt + lookBeforeFarAhead) {
+    // for the processors. The indexer takes one processor only.
+    if (role == Role::worker) {
+      if (goal >= walksGoal && !shownAt) return false;
+      if (goal >= nearGoals && std::chrono::steady_clock::now() < *shownAt + lookBeforeFarAhead) {
         wakeAt = *shownAt + lookBeforeFarAhead;
         return false;
       }
     }
     for (const Step& need : withPrerequisites(goals[goal])) {
       const Progress& progress = progressOf(need);
-      // Indexes are the indexer's.
-      if (need.kind == Step::Kind::index && progress.state != State::ready) break;
-      if (progress.state == State::missing) {
+      const bool ours = (need.kind == Step::Kind::index) == (role == Role::indexer);
+      if (progress.state == State::missing && ours) {
         step = need;
         return true;
       }
-      // What a failed step was needed for fails when the walk gets there.
-      if (progress.state == State::computing || progress.error) break;
+      // Steps after one that the other thread has still to compute wait for
+      // it; what a failed step was needed for fails when the walk gets there.
+      if (progress.state != State::ready || progress.error) break;
     }
   }
   return false;
